@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "hotkeys.hpp"
+#include "managed_state.hpp"
+#include "result.hpp"
+#include "runtime.hpp"
+#include "screen_capture.hpp"
+#include "tray.hpp"
+#include "window.hpp"
+
+namespace shell {
+
+// What application code sees of the desktop framework. The GTK implementation lives in
+// the shell; tests use a recording fake. Every method may be called from any thread
+// unless it says otherwise.
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+
+  // The window with that label now, or nullptr.
+  virtual std::shared_ptr<Window> get_window(std::string_view label) = 0;
+
+  // Creates a window and loads its route. Carried out on the UI thread (a call from
+  // another thread waits for it).
+  virtual Result<std::shared_ptr<Window>> build_window(const WindowAttributes& attributes) = 0;
+
+  // Sends an event to the pages of every window. Never waits for delivery.
+  virtual Status emit_event(std::string_view event, const nlohmann::json& payload) = 0;
+
+  // Posts an exit request to the UI loop; the process ends with `code`.
+  virtual void request_exit(int code) = 0;
+
+  // UI thread only (setup step): builds the notification-area icon. The framework keeps
+  // the icon until the application exits.
+  virtual Status build_tray(const TraySpec& spec, TrayMenuHandler on_menu,
+                            TrayIconHandler on_icon) = 0;
+
+  virtual ManagedState& managed_state() = 0;
+  virtual Runtime& runtime() = 0;
+  virtual HotkeyService& hotkeys() = 0;
+  virtual ScreenCapture& screen_capture() = 0;
+
+  template <typename T>
+  T& state() {
+    return managed_state().get<T>();
+  }
+};
+
+}  // namespace shell

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "result.hpp"
+
+namespace shell {
+
+class AppHandle;
+
+using Json = nlohmann::json;
+
+// The reply channel of one page call. Sends at most once; a channel dropped without a
+// reply leaves the page's call pending (as for a task still running at exit).
+// May be used from any thread: the shell hops to the UI thread before touching WebKit.
+class ReplyChannel {
+ public:
+  using Sink = std::function<void(Result<Json>)>;
+  ReplyChannel() = default;
+  explicit ReplyChannel(Sink sink) : sink_(std::make_shared<Sink>(std::move(sink))) {}
+
+  void ok(Json value) { send(Result<Json>(std::move(value))); }
+  void fail(std::string text) { send(Result<Json>(make_error(std::move(text)))); }
+  void send(Result<Json> result) {
+    if (!sink_) return;
+    auto sink = std::move(sink_);
+    (*sink)(std::move(result));
+  }
+
+ private:
+  std::shared_ptr<Sink> sink_;
+};
+
+// One page command as delivered to an invoke handler.
+struct CommandRequest {
+  std::string name;
+  Json args = Json::object();
+  std::string window_label;
+  AppHandle* app = nullptr;
+  ReplyChannel reply;
+};
+
+// The application handle the framework supplies to a command under the key "app".
+inline AppHandle& command_app_handle(const CommandRequest& request) { return *request.app; }
+
+// Typed argument reading. The error text names the key and the command and carries the
+// JSON reader's message.
+Result<int32_t> read_i32_argument(const CommandRequest& request, std::string_view command,
+                                  std::string_view key);
+Result<uint32_t> read_u32_argument(const CommandRequest& request, std::string_view command,
+                                   std::string_view key);
+Result<bool> read_bool_argument(const CommandRequest& request, std::string_view command,
+                                std::string_view key);
+Result<std::string> read_string_argument(const CommandRequest& request, std::string_view command,
+                                         std::string_view key);
+// A missing key counts as null.
+Result<std::optional<std::string>> read_optional_string_argument(const CommandRequest& request,
+                                                                 std::string_view command,
+                                                                 std::string_view key);
+
+std::string command_not_found_text(std::string_view command);
+
+}  // namespace shell

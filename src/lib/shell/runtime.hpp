@@ -1,0 +1,84 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "result.hpp"
+
+namespace shell {
+
+// A pool of threads that grows on demand up to a limit and never shrinks below its
+// base size. Jobs must not throw (the runtime wraps them).
+class ThreadPool {
+ public:
+  ThreadPool(std::string name, std::size_t base_threads, std::size_t max_threads);
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  void post(std::function<void()> job);
+
+ private:
+  void worker_loop();
+
+  std::string name_;
+  std::size_t max_threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> jobs_;
+  std::vector<std::thread> threads_;
+  std::size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
+// Text of a blocking job that ended by an escaping exception.
+std::string join_error_text(std::size_t job_id, const std::exception_ptr& failure);
+
+// The async runtime: detached tasks run on the task threads; blocking work is moved to
+// the blocking pool and awaited from a task. Every method may be called from any thread.
+class Runtime {
+ public:
+  Runtime();
+
+  // Runs the task on a task thread; nobody waits for it. An exception escaping the
+  // task is swallowed so it cannot take the process down.
+  void spawn(std::function<void()> task);
+
+  // Runs `work` on the blocking pool and waits for it. The outer error is the join
+  // error (the work threw); otherwise the work's own result.
+  template <typename F>
+  auto run_blocking(F work) -> Result<std::invoke_result_t<F>> {
+    using R = std::invoke_result_t<F>;
+    auto promise = std::make_shared<std::promise<Result<R>>>();
+    auto future = promise->get_future();
+    std::size_t id = next_job_id();
+    blocking_.post([promise, id, work = std::move(work)]() mutable {
+      try {
+        promise->set_value(Result<R>(work()));
+      } catch (...) {
+        promise->set_value(Result<R>(make_error(join_error_text(id, std::current_exception()))));
+      }
+    });
+    return future.get();
+  }
+
+ private:
+  std::size_t next_job_id();
+
+  std::mutex id_mutex_;
+  std::size_t job_counter_ = 0;
+  ThreadPool tasks_;
+  ThreadPool blocking_;
+};
+
+}  // namespace shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "result.hpp"
+
+namespace shell {
+
+// A screen's rectangle on the desktop, physical pixels.
+struct Screen {
+  int32_t x = 0;
+  int32_t y = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+};
+
+using PngBytes = std::vector<uint8_t>;
+
+// Screen pictures as PNG files with 8-bit RGBA pixels, rows top first, alpha 255.
+// Safe to call from any thread (blocking work: call it from the blocking pool).
+class ScreenCapture {
+ public:
+  virtual ~ScreenCapture() = default;
+  virtual std::optional<Screen> screen_at_point(int32_t x, int32_t y) = 0;
+  // The area is relative to the screen's top-left corner and clipped to the screen;
+  // an empty clipped area is a failure.
+  virtual Result<PngBytes> capture_area(const Screen& screen, int32_t x, int32_t y, uint32_t width,
+                                        uint32_t height) = 0;
+  virtual Result<PngBytes> capture_screen(const Screen& screen) = 0;
+};
+
+}  // namespace shell

@@ -1,0 +1,342 @@
+#pragma once
+
+// A recording stand-in for the desktop shell: windows, events, exit requests, hotkeys,
+// tray and screen capture, all in memory. Every operation is appended to `log()` as a
+// short text ("main.show", "emit capture-result", "hotkey.register CTRL+A") so a test
+// can assert the exact order of effects. Any operation can be made to fail.
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/app_handle.hpp"
+
+namespace fake {
+
+struct WindowState {
+  shell::WindowAttributes attributes;
+  bool visible = false;
+  bool minimized = false;
+  bool focused = false;
+  shell::PhysicalPosition position;
+};
+
+class FakeShell;
+
+class FakeWindow final : public shell::Window {
+ public:
+  FakeWindow(FakeShell& shell, std::string label) : shell_(shell), label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  shell::Status show() override;
+  shell::Status hide() override;
+  shell::Status focus() override;
+  shell::Status unminimize() override;
+  shell::Status set_position(shell::PhysicalPosition position) override;
+  shell::Result<bool> is_visible() override;
+  shell::Result<bool> is_minimized() override;
+  shell::Result<std::optional<shell::Monitor>> primary_monitor() override;
+
+ private:
+  FakeShell& shell_;
+  std::string label_;
+};
+
+class FakeHotkeys final : public shell::HotkeyService {
+ public:
+  explicit FakeHotkeys(FakeShell& shell) : shell_(shell) {}
+  shell::Status register_shortcut(std::string_view combination) override;
+  shell::Status unregister_shortcut(std::string_view combination) override;
+
+ private:
+  FakeShell& shell_;
+};
+
+class FakeCapture final : public shell::ScreenCapture {
+ public:
+  explicit FakeCapture(FakeShell& shell) : shell_(shell) {}
+  std::optional<shell::Screen> screen_at_point(int32_t x, int32_t y) override;
+  shell::Result<shell::PngBytes> capture_area(const shell::Screen& screen, int32_t x, int32_t y,
+                                              uint32_t width, uint32_t height) override;
+  shell::Result<shell::PngBytes> capture_screen(const shell::Screen& screen) override;
+
+ private:
+  FakeShell& shell_;
+};
+
+class FakeShell final : public shell::AppHandle {
+ public:
+  FakeShell() : hotkeys_(*this), capture_(*this) {}
+
+  // --- AppHandle ---
+  std::shared_ptr<shell::Window> get_window(std::string_view label) override {
+    std::lock_guard lock(mutex_);
+    if (!windows_.count(std::string(label))) return nullptr;
+    return std::make_shared<FakeWindow>(*this, std::string(label));
+  }
+  shell::Result<std::shared_ptr<shell::Window>> build_window(
+      const shell::WindowAttributes& attributes) override {
+    if (auto failure = take_failure("build " + attributes.label)) return *failure;
+    {
+      std::lock_guard lock(mutex_);
+      WindowState state;
+      state.attributes = attributes;
+      state.visible = attributes.visible;
+      windows_[attributes.label] = state;
+      ++windows_built_;
+    }
+    record("build " + attributes.label);
+    return std::shared_ptr<shell::Window>(std::make_shared<FakeWindow>(*this, attributes.label));
+  }
+  shell::Status emit_event(std::string_view event, const nlohmann::json& payload) override {
+    if (auto failure = take_failure("emit " + std::string(event))) return *failure;
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back({std::string(event), payload});
+    }
+    record("emit " + std::string(event));
+    return shell::success();
+  }
+  void request_exit(int code) override {
+    record("exit " + std::to_string(code));
+    std::lock_guard lock(mutex_);
+    exit_codes_.push_back(code);
+  }
+  shell::Status build_tray(const shell::TraySpec& spec, shell::TrayMenuHandler on_menu,
+                           shell::TrayIconHandler on_icon) override {
+    if (auto failure = take_failure("tray")) return *failure;
+    std::lock_guard lock(mutex_);
+    tray_ = spec;
+    on_menu_ = std::move(on_menu);
+    on_icon_ = std::move(on_icon);
+    log_.push_back("tray " + spec.id);
+    return shell::success();
+  }
+  shell::ManagedState& managed_state() override { return state_; }
+  shell::Runtime& runtime() override { return runtime_; }
+  shell::HotkeyService& hotkeys() override { return hotkeys_; }
+  shell::ScreenCapture& screen_capture() override { return capture_; }
+
+  // --- test controls ---
+  // Adds a window as the framework would (no log entry).
+  void add_window(const std::string& label, bool visible, bool minimized = false) {
+    std::lock_guard lock(mutex_);
+    WindowState state;
+    state.attributes.label = label;
+    state.visible = visible;
+    state.minimized = minimized;
+    windows_[label] = state;
+  }
+  void close_window(const std::string& label) {
+    std::lock_guard lock(mutex_);
+    windows_.erase(label);
+  }
+  // The next operation whose log text equals `operation` fails with `text` (once).
+  void fail_next(const std::string& operation, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    failures_[operation] = text;
+  }
+  // Every operation whose log text equals `operation` fails with `text`.
+  void fail_always(const std::string& operation, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    permanent_failures_[operation] = text;
+  }
+  void set_primary_monitor(std::optional<shell::Monitor> monitor) {
+    std::lock_guard lock(mutex_);
+    monitor_ = std::move(monitor);
+  }
+  void set_screen(std::optional<shell::Screen> screen) {
+    std::lock_guard lock(mutex_);
+    screen_ = screen;
+  }
+  void set_capture_bytes(shell::PngBytes bytes) {
+    std::lock_guard lock(mutex_);
+    capture_bytes_ = std::move(bytes);
+  }
+
+  std::vector<std::string> log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+  }
+  void clear_log() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+  }
+  std::vector<std::pair<std::string, nlohmann::json>> events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  std::optional<WindowState> window(const std::string& label) const {
+    std::lock_guard lock(mutex_);
+    auto found = windows_.find(label);
+    if (found == windows_.end()) return std::nullopt;
+    return found->second;
+  }
+  int windows_built() const {
+    std::lock_guard lock(mutex_);
+    return windows_built_;
+  }
+  std::vector<int> exit_codes() const {
+    std::lock_guard lock(mutex_);
+    return exit_codes_;
+  }
+  std::set<std::string> registered_hotkeys() const {
+    std::lock_guard lock(mutex_);
+    return hotkeys_registered_;
+  }
+  std::optional<shell::TraySpec> tray() const {
+    std::lock_guard lock(mutex_);
+    return tray_;
+  }
+  void click_tray_menu(const std::string& id) {
+    shell::TrayMenuHandler handler;
+    {
+      std::lock_guard lock(mutex_);
+      handler = on_menu_;
+    }
+    if (handler) handler(*this, shell::TrayMenuEvent{id});
+  }
+  void send_tray_icon_event(const shell::TrayIconEvent& event) {
+    shell::TrayIconHandler handler;
+    {
+      std::lock_guard lock(mutex_);
+      handler = on_icon_;
+    }
+    if (handler) handler(*this, event);
+  }
+
+  // --- used by the fake parts ---
+  void record(const std::string& entry) {
+    std::lock_guard lock(mutex_);
+    log_.push_back(entry);
+  }
+  std::optional<shell::Error> take_failure(const std::string& operation) {
+    std::lock_guard lock(mutex_);
+    if (auto permanent = permanent_failures_.find(operation);
+        permanent != permanent_failures_.end()) {
+      return shell::make_error(permanent->second);
+    }
+    auto found = failures_.find(operation);
+    if (found == failures_.end()) return std::nullopt;
+    auto error = shell::make_error(found->second);
+    failures_.erase(found);
+    return error;
+  }
+  template <typename F>
+  shell::Status with_window(const std::string& label, const std::string& operation, F change) {
+    if (auto failure = take_failure(label + "." + operation)) return *failure;
+    {
+      std::lock_guard lock(mutex_);
+      auto found = windows_.find(label);
+      if (found == windows_.end()) return shell::make_error("window not found");
+      change(found->second);
+    }
+    record(label + "." + operation);
+    return shell::success();
+  }
+  template <typename T, typename F>
+  shell::Result<T> query_window(const std::string& label, const std::string& operation, F read) {
+    if (auto failure = take_failure(label + "." + operation)) return *failure;
+    std::lock_guard lock(mutex_);
+    auto found = windows_.find(label);
+    if (found == windows_.end()) return shell::make_error("window not found");
+    return read(found->second);
+  }
+
+  mutable std::mutex mutex_;
+  std::map<std::string, WindowState> windows_;
+  std::vector<std::string> log_;
+  std::vector<std::pair<std::string, nlohmann::json>> events_;
+  std::map<std::string, std::string> failures_;
+  std::map<std::string, std::string> permanent_failures_;
+  std::optional<shell::Monitor> monitor_;
+  std::optional<shell::Screen> screen_ = shell::Screen{0, 0, 1920, 1080};
+  shell::PngBytes capture_bytes_ = {0x89, 'P', 'N', 'G'};
+  std::set<std::string> hotkeys_registered_;
+  std::optional<shell::TraySpec> tray_;
+  shell::TrayMenuHandler on_menu_;
+  shell::TrayIconHandler on_icon_;
+  std::vector<int> exit_codes_;
+  int windows_built_ = 0;
+  shell::ManagedState state_;
+  shell::Runtime runtime_;
+  FakeHotkeys hotkeys_;
+  FakeCapture capture_;
+};
+
+inline shell::Status FakeWindow::show() {
+  return shell_.with_window(label_, "show", [](WindowState& w) { w.visible = true; });
+}
+inline shell::Status FakeWindow::hide() {
+  return shell_.with_window(label_, "hide", [](WindowState& w) { w.visible = false; });
+}
+inline shell::Status FakeWindow::focus() {
+  return shell_.with_window(label_, "focus", [](WindowState& w) { w.focused = true; });
+}
+inline shell::Status FakeWindow::unminimize() {
+  return shell_.with_window(label_, "unminimize", [](WindowState& w) { w.minimized = false; });
+}
+inline shell::Status FakeWindow::set_position(shell::PhysicalPosition position) {
+  return shell_.with_window(label_, "move", [&](WindowState& w) { w.position = position; });
+}
+inline shell::Result<bool> FakeWindow::is_visible() {
+  return shell_.query_window<bool>(label_, "is_visible",
+                                   [](const WindowState& w) { return w.visible; });
+}
+inline shell::Result<bool> FakeWindow::is_minimized() {
+  return shell_.query_window<bool>(label_, "is_minimized",
+                                   [](const WindowState& w) { return w.minimized; });
+}
+inline shell::Result<std::optional<shell::Monitor>> FakeWindow::primary_monitor() {
+  if (auto failure = shell_.take_failure(label_ + ".primary_monitor")) return *failure;
+  std::lock_guard lock(shell_.mutex_);
+  return shell_.monitor_;
+}
+
+inline shell::Status FakeHotkeys::register_shortcut(std::string_view combination) {
+  const std::string text(combination);
+  if (auto failure = shell_.take_failure("hotkey.register " + text)) return *failure;
+  {
+    std::lock_guard lock(shell_.mutex_);
+    if (shell_.hotkeys_registered_.count(text)) {
+      return shell::make_error("HotKey already registered");
+    }
+    shell_.hotkeys_registered_.insert(text);
+  }
+  shell_.record("hotkey.register " + text);
+  return shell::success();
+}
+inline shell::Status FakeHotkeys::unregister_shortcut(std::string_view combination) {
+  const std::string text(combination);
+  if (auto failure = shell_.take_failure("hotkey.unregister " + text)) return *failure;
+  {
+    std::lock_guard lock(shell_.mutex_);
+    if (!shell_.hotkeys_registered_.erase(text)) return shell::make_error("HotKey not registered");
+  }
+  shell_.record("hotkey.unregister " + text);
+  return shell::success();
+}
+
+inline std::optional<shell::Screen> FakeCapture::screen_at_point(int32_t, int32_t) {
+  std::lock_guard lock(shell_.mutex_);
+  return shell_.screen_;
+}
+inline shell::Result<shell::PngBytes> FakeCapture::capture_area(const shell::Screen&, int32_t x,
+                                                                int32_t y, uint32_t width,
+                                                                uint32_t height) {
+  if (auto failure = shell_.take_failure("capture.area")) return *failure;
+  shell_.record("capture.area " + std::to_string(x) + "," + std::to_string(y) + " " +
+                std::to_string(width) + "x" + std::to_string(height));
+  std::lock_guard lock(shell_.mutex_);
+  return shell_.capture_bytes_;
+}
+inline shell::Result<shell::PngBytes> FakeCapture::capture_screen(const shell::Screen&) {
+  if (auto failure = shell_.take_failure("capture.screen")) return *failure;
+  shell_.record("capture.screen");
+  std::lock_guard lock(shell_.mutex_);
+  return shell_.capture_bytes_;
+}
+
+}  // namespace fake
