@@ -1,6 +1,5 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
 import "./globals.css";
+import { renderPage } from "./components/root-layout";
 
 function App() {
   return (
@@ -10,8 +9,4 @@ function App() {
   );
 }
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+renderPage(<App />);

@@ -1,9 +1,5 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
 import "../globals.css";
+import { renderPage } from "../components/root-layout";
+import { CaptureOverlay } from "./capture-overlay";
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <div className="fixed inset-0 cursor-crosshair" />
-  </StrictMode>,
-);
+renderPage(<CaptureOverlay />);

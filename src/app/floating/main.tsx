@@ -1,9 +1,5 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
 import "../globals.css";
+import { renderPage } from "../components/root-layout";
+import { FloatingWidget } from "./floating-widget";
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <div className="flex h-screen w-screen items-center justify-center" />
-  </StrictMode>,
-);
+renderPage(<FloatingWidget />);

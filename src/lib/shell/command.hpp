@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -23,18 +24,31 @@ class ReplyChannel {
  public:
   using Sink = std::function<void(Result<Json>)>;
   ReplyChannel() = default;
-  explicit ReplyChannel(Sink sink) : sink_(std::make_shared<Sink>(std::move(sink))) {}
+  explicit ReplyChannel(Sink sink) : state_(std::make_shared<State>()) {
+    state_->sink = std::move(sink);
+  }
 
   void ok(Json value) { send(Result<Json>(std::move(value))); }
   void fail(std::string text) { send(Result<Json>(make_error(std::move(text)))); }
+  // Copies share one channel: only the first reply through any of them is sent.
   void send(Result<Json> result) {
-    if (!sink_) return;
-    auto sink = std::move(sink_);
-    (*sink)(std::move(result));
+    if (!state_) return;
+    Sink sink;
+    {
+      std::lock_guard lock(state_->mutex);
+      if (!state_->sink) return;
+      sink = std::move(state_->sink);
+      state_->sink = nullptr;
+    }
+    sink(std::move(result));
   }
 
  private:
-  std::shared_ptr<Sink> sink_;
+  struct State {
+    std::mutex mutex;
+    Sink sink;
+  };
+  std::shared_ptr<State> state_;
 };
 
 // One page command as delivered to an invoke handler.
@@ -47,7 +61,9 @@ struct CommandRequest {
 };
 
 // The application handle the framework supplies to a command under the key "app".
-inline AppHandle& command_app_handle(const CommandRequest& request) { return *request.app; }
+inline AppHandle& command_app_handle(const CommandRequest& request) {
+  return *request.app;
+}
 
 // Typed argument reading. The error text names the key and the command and carries the
 // JSON reader's message.

@@ -45,9 +45,9 @@ const Json* find_key(const CommandRequest& request, std::string_view key) {
 }
 
 Error missing_key(std::string_view command, std::string_view key) {
-  return argument_error(command, key,
-                        "command " + std::string(command) + " missing required key " +
-                            std::string(key));
+  return argument_error(
+      command, key,
+      "command " + std::string(command) + " missing required key " + std::string(key));
 }
 
 template <typename T>
@@ -60,18 +60,18 @@ Result<T> read_integer(const CommandRequest& request, std::string_view command,
   if (value->is_number_unsigned()) {
     auto n = value->get<uint64_t>();
     if (static_cast<long double>(n) > high) {
-      return argument_error(command, key,
-                            "invalid value: integer `" + value->dump() + "`, expected " +
-                                std::string(type_name));
+      return argument_error(
+          command, key,
+          "invalid value: integer `" + value->dump() + "`, expected " + std::string(type_name));
     }
     return static_cast<T>(n);
   }
   if (value->is_number_integer()) {
     auto n = value->get<int64_t>();
     if (static_cast<long double>(n) < low || static_cast<long double>(n) > high) {
-      return argument_error(command, key,
-                            "invalid value: integer `" + value->dump() + "`, expected " +
-                                std::string(type_name));
+      return argument_error(
+          command, key,
+          "invalid value: integer `" + value->dump() + "`, expected " + std::string(type_name));
     }
     return static_cast<T>(n);
   }

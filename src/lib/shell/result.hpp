@@ -12,7 +12,9 @@ struct Error {
   std::string text;
 };
 
-inline Error make_error(std::string text) { return Error{std::move(text)}; }
+inline Error make_error(std::string text) {
+  return Error{std::move(text)};
+}
 
 template <typename T>
 class [[nodiscard]] Result {
@@ -52,6 +54,8 @@ class [[nodiscard]] Result<void> {
 
 using Status = Result<void>;
 
-inline Status success() { return Status{}; }
+inline Status success() {
+  return Status{};
+}
 
 }  // namespace shell

@@ -5,7 +5,8 @@
 namespace shell {
 
 ThreadPool::ThreadPool(std::string name, std::size_t base_threads, std::size_t max_threads)
-    : name_(std::move(name)), max_threads_(max_threads < base_threads ? base_threads : max_threads) {
+    : name_(std::move(name)),
+      max_threads_(max_threads < base_threads ? base_threads : max_threads) {
   std::lock_guard lock(mutex_);
   for (std::size_t i = 0; i < base_threads; ++i) {
     threads_.emplace_back([this] { worker_loop(); });
@@ -63,7 +64,7 @@ std::string join_error_text(std::size_t job_id, const std::exception_ptr& failur
   return text;
 }
 
-Runtime::Runtime() : tasks_("lumacrest-task", 2, 16), blocking_("lumacrest-block", 0, 64) {}
+Runtime::Runtime() : tasks_("lumacrest-task", 2, 64), blocking_("lumacrest-block", 0, 64) {}
 
 void Runtime::spawn(std::function<void()> task) {
   tasks_.post([task = std::move(task)] {

@@ -1,0 +1,65 @@
+import { defaultCustomColors, type AspectRatioId, type BgType } from "./params";
+
+export interface BackgroundPreset {
+  id: BgType;
+  colors: readonly string[];
+}
+
+/** The background choices in the order of their tiles. */
+export const backgroundPresets: readonly BackgroundPreset[] = [
+  { id: "none", colors: [] },
+  { id: "g1", colors: ["#f093fb", "#f5576c"] },
+  { id: "g2", colors: ["#4facfe", "#00f2fe"] },
+  { id: "g3", colors: ["#43e97b", "#38f9d7"] },
+  { id: "g4", colors: ["#2b5876", "#4e4376"] },
+  { id: "g5", colors: ["#f7797d", "#FBD786", "#C6C9FF"] },
+  { id: "g6", colors: ["#a18cd1", "#fbc2eb"] },
+  { id: "g7", colors: ["#0f0c29", "#302b63", "#24243e"] },
+  // Used only when no custom colours are given.
+  { id: "custom", colors: defaultCustomColors },
+];
+
+export interface AspectRatio {
+  id: AspectRatioId;
+  /** Width divided by height; null when the box follows the picture. */
+  ratio: number | null;
+}
+
+/** The box shapes in the order of their buttons. */
+export const aspectRatios: readonly AspectRatio[] = [
+  { id: "original", ratio: null },
+  { id: "16:9", ratio: 16 / 9 },
+  { id: "4:3", ratio: 4 / 3 },
+  { id: "1:1", ratio: 1 },
+  { id: "3:4", ratio: 3 / 4 },
+  { id: "9:16", ratio: 9 / 16 },
+];
+
+/** The ratio of an aspect-ratio id; null for "original" and for ids not in the table. */
+export function ratioOf(id: string): number | null {
+  return aspectRatios.find((a) => a.id === id)?.ratio ?? null;
+}
+
+function gradient(colors: readonly string[]): string {
+  return `linear-gradient(135deg, ${colors.join(", ")})`;
+}
+
+/**
+ * The CSS background of the box; "" for no background. One custom colour is a plain colour, two
+ * or three are a gradient from the top-left towards the bottom-right corner.
+ */
+export function backgroundCss(bgType: string, customColors?: readonly string[]): string {
+  if (bgType === "none") return "";
+  if (bgType === "custom") {
+    // Stored settings are used as they are, so an entry may be anything: keep only real colour texts.
+    const colors = (customColors ?? defaultCustomColors).filter(
+      (c): c is string => typeof c === "string" && c !== "",
+    );
+    if (colors.length === 0) return "";
+    if (colors.length === 1) return colors[0]!;
+    return gradient(colors);
+  }
+  const preset = backgroundPresets.find((p) => p.id === bgType);
+  if (!preset || preset.colors.length === 0) return "";
+  return gradient(preset.colors);
+}

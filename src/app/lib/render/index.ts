@@ -1,0 +1,13 @@
+export { roundedRectPath, renderEditCanvas, drawEdit, type RenderOptions } from "./canvas";
+export {
+  renderEditedImage,
+  exportEditedImage,
+  exportExtension,
+  needsSnapshot,
+  renderOptionsOf,
+  type EditedImageSource,
+  type ExportFormat,
+  type ExportOptions,
+  type DeliverExport,
+} from "./edited-image";
+export { backgroundCss, backgroundPresets, aspectRatios } from "../edit/presets";

@@ -1,0 +1,89 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { fakePicture, installFakeCanvas, installFakeImages, type FakeCanvasWorld, type FakeImages } from "../../../../tests/pages/unit/fakes/canvas";
+import { downscaleToJpeg, thumbnailSize } from "./thumbnail";
+
+let canvas: FakeCanvasWorld;
+let images: FakeImages;
+let unique = 0;
+
+/** A picture no earlier test has thumbnailed. */
+function picture(w: number, h: number, extra = ""): string {
+  return fakePicture(w, h, `;n=${++unique}${extra}`);
+}
+
+beforeEach(() => {
+  images = installFakeImages();
+});
+
+afterEach(() => {
+  canvas?.restore();
+  images.restore();
+});
+
+describe("thumbnailSize", () => {
+  it.each<[number, number, number, [number, number]]>([
+    [3840, 2160, 1920, [1920, 1080]],
+    [1000, 500, 1920, [1000, 500]],
+    [5000, 1, 1920, [1920, 1]],
+    [1, 5000, 1920, [1, 1920]],
+    [2000, 1999, 1920, [1920, 1919]],
+    [3, 2, 2, [2, 1]], // 1.333 → 1
+    [5, 3, 2, [2, 1]], // 1.2 → 1
+    [4, 3, 2, [2, 2]], // 1.5 rounds half up
+  ])("%s × %s at %s → %j", (w, h, limit, expected) => {
+    const size = thumbnailSize(w, h, limit);
+    expect([size.width, size.height]).toEqual(expected);
+  });
+});
+
+describe("downscaleToJpeg", () => {
+  it("draws the picture scaled onto black and encodes JPEG at 0.85", async () => {
+    canvas = installFakeCanvas();
+    const url = await downscaleToJpeg(picture(3840, 2160));
+    expect(url).toBe("data:image/jpeg;fake;w=1920;h=1080;q=0.85");
+    const calls = canvas.contexts[0]!.calls;
+    expect(calls[0]).toMatchObject({ name: "fillRect", args: [0, 0, 1920, 1080, "#000000"] });
+    expect(calls[1]!.name).toBe("drawImage");
+    expect(calls[1]!.args.slice(1)).toEqual([0, 0, 1920, 1080]);
+  });
+
+  it("re-encodes a small picture at its own size; takes another limit", async () => {
+    canvas = installFakeCanvas();
+    expect(await downscaleToJpeg(picture(1000, 500))).toBe("data:image/jpeg;fake;w=1000;h=500;q=0.85");
+    expect(await downscaleToJpeg(picture(1000, 500), 100)).toBe("data:image/jpeg;fake;w=100;h=50;q=0.85");
+  });
+
+  it("gives the input back when it cannot be decoded or drawn", async () => {
+    canvas = installFakeCanvas({ noContext: true });
+    const bad = picture(10, 10, ";bad");
+    expect(await downscaleToJpeg(bad)).toBe(bad);
+    const good = picture(10, 10);
+    expect(await downscaleToJpeg(good)).toBe(good);
+  });
+
+  it("shares one decoding between calls for the same input and limit", async () => {
+    canvas = installFakeCanvas();
+    const p = picture(100, 100, ";delay=5");
+    const before = images.decodes;
+    const [a, b] = await Promise.all([downscaleToJpeg(p), downscaleToJpeg(p)]);
+    expect(a).toBe(b);
+    expect(images.decodes - before).toBe(1);
+    await downscaleToJpeg(p, 50);
+    expect(images.decodes - before).toBe(2);
+  });
+
+  it("keeps eight thumbnails: a ninth drops the first made, even if it was just used", async () => {
+    canvas = installFakeCanvas();
+    const pictures = Array.from({ length: 9 }, () => picture(20, 20));
+    for (const p of pictures.slice(0, 8)) await downscaleToJpeg(p);
+    const before = images.decodes;
+    await downscaleToJpeg(pictures[0]!); // used again: served, and not made newer
+    await downscaleToJpeg(pictures[1]!);
+    expect(images.decodes).toBe(before);
+    await downscaleToJpeg(pictures[8]!);
+    await downscaleToJpeg(pictures[1]!);
+    expect(images.decodes).toBe(before + 1);
+    await downscaleToJpeg(pictures[0]!);
+    expect(images.decodes).toBe(before + 2);
+  });
+});

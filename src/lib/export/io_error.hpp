@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/result.hpp"
+
+namespace image_export {
+
+// The display text of a failed system call: the system's message for `code` (in the
+// process's message language, trailing white space removed), a blank and
+// "(os error {code})".
+std::string io_error_text(int code);
+
+// Creates the file or truncates an existing one and writes all bytes. The error text is
+// the I/O error text alone; callers put their own prefix in front.
+shell::Status write_whole_file(const std::string& path, std::string_view bytes);
+
+// Removes a file; a failure is ignored (the callers have nothing better to do).
+void delete_file(const std::string& path);
+
+// Removes its file when it goes out of scope, on every way out of the owner.
+class TempFileGuard {
+ public:
+  explicit TempFileGuard(std::string path) : path_(std::move(path)) {}
+  ~TempFileGuard() { delete_file(path_); }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace image_export

@@ -1,0 +1,104 @@
+#include "capture.hpp"
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "background_state.hpp"
+#include "capture_events.hpp"
+#include "windows.hpp"
+
+namespace host {
+namespace {
+
+// Both flags are only ever swapped: whether a capture is already under way is the old
+// value of the very exchange that claims it, so two callers can never both open.
+bool swap_flag(std::atomic<bool>& flag, bool value) {
+  return flag.exchange(value, std::memory_order_seq_cst);
+}
+
+BackgroundState& background(shell::AppHandle& app) { return app.state<BackgroundState>(); }
+
+// The main window exists, is visible and is not minimised. A failed query counts as
+// "no" (not visible, not minimised).
+bool main_window_on_screen(shell::AppHandle& app) {
+  auto main = app.get_window(kMainLabel);
+  if (!main) return false;
+  auto visible = main->is_visible();
+  if (!visible || !visible.value()) return false;
+  auto minimized = main->is_minimized();
+  return !(minimized && minimized.value());
+}
+
+}  // namespace
+
+shell::Status open_capture_overlay(shell::AppHandle& app) {
+  BackgroundState& state = background(app);
+  if (swap_flag(state.capturing, true)) return shell::success();
+
+  swap_flag(state.main_was_visible, main_window_on_screen(app));
+
+  // Nothing done so far is undone on failure; only the claim is given back.
+  auto give_up = [&state](const shell::Error& error) -> shell::Status {
+    swap_flag(state.capturing, false);
+    return error;
+  };
+
+  if (auto hidden = hide_floating(app); !hidden) return give_up(hidden.error());
+
+  std::shared_ptr<shell::Window> overlay = app.get_window(kCaptureLabel);
+  if (!overlay) {
+    auto created = create_capture_window(app);
+    if (!created) return give_up(created.error());
+    overlay = created.value();
+  }
+
+  if (auto main = app.get_window(kMainLabel)) {
+    if (auto hidden = main->hide(); !hidden) return give_up(hidden.error());
+  }
+  if (auto sent = app.emit_event(kCaptureOverlayOpenEvent, nullptr); !sent) {
+    return give_up(sent.error());
+  }
+  if (auto shown = overlay->show(); !shown) return give_up(shown.error());
+  if (auto focused = overlay->focus(); !focused) return give_up(focused.error());
+  return shell::success();
+}
+
+shell::Status finish_capture(shell::AppHandle& app, std::string data_url) {
+  BackgroundState& state = background(app);
+  swap_flag(state.capturing, false);
+
+  if (auto overlay = app.get_window(kCaptureLabel)) {
+    if (auto hidden = overlay->hide(); !hidden) return hidden;
+  }
+  if (auto hidden = hide_floating(app); !hidden) return hidden;
+
+  const bool main_was_visible = swap_flag(state.main_was_visible, false);
+  // Without a main window there is nobody to hand the picture to: it is dropped.
+  if (!app.get_window(kMainLabel)) return shell::success();
+  if (auto shown = show_main_window(app); !shown) return shown;
+
+  // A JSON object keeps its keys sorted: "background" goes out before "url".
+  nlohmann::json result = nlohmann::json::object();
+  result["url"] = std::move(data_url);
+  result["background"] = !main_was_visible;
+  return app.emit_event(kCaptureResultEvent, result);
+}
+
+void cancel_capture_command(shell::CommandRequest request) {
+  shell::AppHandle& app = shell::command_app_handle(request);
+  swap_flag(background(app).capturing, false);
+
+  if (auto overlay = app.get_window(kCaptureLabel)) {
+    if (auto hidden = overlay->hide(); !hidden) return request.reply.fail(hidden.error_text());
+  }
+  if (app.get_window(kMainLabel)) {
+    if (auto sent = app.emit_event(kCaptureCancelledEvent, nullptr); !sent) {
+      return request.reply.fail(sent.error_text());
+    }
+  }
+  // Also without a main window: the bubble is hidden in any case.
+  if (auto shown = show_main_window(app); !shown) return request.reply.fail(shown.error_text());
+  request.reply.ok(nullptr);
+}
+
+}  // namespace host

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace host {
+
+// Events of the capture road, sent to the pages of every window.
+inline constexpr char kCaptureOverlayOpenEvent[] = "capture-overlay-open";
+inline constexpr char kCaptureResultEvent[] = "capture-result";
+inline constexpr char kCaptureCancelledEvent[] = "capture-cancelled";
+
+// The only image data URL form a capture produces.
+inline constexpr char kPngDataUrlPrefix[] = "data:image/png;base64,";
+
+}  // namespace host

@@ -1,0 +1,200 @@
+#include "gtk_app.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bridge_protocol.hpp"
+#include "gtk_test_control.hpp"
+#include "gtk_window_proxy.hpp"
+#include "page_assets.hpp"
+#include "permissions.hpp"
+#include "platform_tray.hpp"
+#include "x11_capture.hpp"
+#include "x11_hotkeys.hpp"
+
+namespace shell {
+namespace gtk {
+
+GtkApp::GtkApp(std::shared_ptr<ManagedState> state, std::vector<Extension> extensions,
+               SetupStep setup, InvokeHandler invoke_handler, RunContext context)
+    : state_(std::move(state)),
+      extensions_(std::move(extensions)),
+      setup_(std::move(setup)),
+      invoke_handler_(std::move(invoke_handler)),
+      context_(std::move(context)),
+      runtime_(std::make_unique<Runtime>()),
+      ui_thread_(std::this_thread::get_id()) {}
+
+GtkApp::~GtkApp() {
+  if (loop_) g_main_loop_unref(loop_);
+}
+
+Result<int> GtkApp::run() {
+  if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to initialise GTK");
+  ui_thread_ = std::this_thread::get_id();
+  setup_web_context();
+  register_builtin_operations();
+  start_test_control(*this);
+  screen_capture_ = make_x11_screen_capture();
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  loop_running_ = true;
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer self) -> gboolean {
+        static_cast<GtkApp*>(self)->start();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  g_main_loop_run(loop_);
+  loop_running_ = false;
+  return exit_code_.load();
+}
+
+void GtkApp::fatal(const std::string& message) {
+  std::fprintf(stderr, "error while running %s application: %s\n", product_name().c_str(),
+               message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+void GtkApp::start() {
+  if (!context_.default_icon_rgba.empty()) {
+    auto size = static_cast<int>(context_.default_icon_size);
+    auto* bytes = g_bytes_new(context_.default_icon_rgba.data(), context_.default_icon_rgba.size());
+    ObjectPtr<GdkPixbuf> icon(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4));
+    g_bytes_unref(bytes);
+    gtk_window_set_default_icon(icon.get());
+  }
+  for (const auto& attributes : context_.windows) {
+    auto created = create_native_window(attributes);
+    if (!created)
+      fatal("failed to create window `" + attributes.label + "`: " + created.error_text());
+  }
+  ShortcutHandler shortcut_handler;
+  for (auto& extension : extensions_) {
+    if (extension.hotkeys) shortcut_handler = extension.hotkeys->handler;
+  }
+  hotkeys_ = make_x11_hotkey_service(*this, shortcut_handler);
+  for (auto& extension : extensions_) {
+    if (extension.hotkeys) {
+      for (const auto& shortcut : extension.hotkeys->shortcuts) {
+        if (auto registered = hotkeys_->register_shortcut(shortcut); !registered) {
+          fatal("failed to register shortcut " + shortcut + ": " + registered.error_text());
+        }
+      }
+    }
+    if (extension.setup) {
+      if (auto ready = extension.setup(*this); !ready) {
+        fatal("failed to set up extension " + extension.name + ": " + ready.error_text());
+      }
+    }
+  }
+  if (setup_) {
+    if (auto done = setup_(*this); !done) fatal("setup failed: " + done.error_text());
+  }
+}
+
+bool GtkApp::post(std::function<void()> job) {
+  if (!loop_running_) return false;
+  if (on_ui_thread()) {
+    job();
+    return true;
+  }
+  auto* boxed = new std::function<void()>(std::move(job));
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  return true;
+}
+
+NativeWindow* GtkApp::find_window(std::string_view label) {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+std::vector<NativeWindow*> GtkApp::windows() {
+  std::vector<NativeWindow*> all;
+  for (auto& [label, window] : windows_) all.push_back(window.get());
+  return all;
+}
+
+void GtkApp::forget_window(NativeWindow* window) {
+  window->alive->store(false);
+  if (first_view_ == window->view) first_view_ = nullptr;
+  auto found = windows_.find(window->attributes.label);
+  if (found != windows_.end() && found->second.get() == window) windows_.erase(found);
+  // The framework's default: the application ends when its last window is gone.
+  if (windows_.empty() && loop_running_) request_exit(0);
+}
+
+std::shared_ptr<Window> GtkApp::get_window(std::string_view label) {
+  auto exists = call<bool>([this, wanted = std::string(label)]() -> Result<bool> {
+    return find_window(wanted) != nullptr;
+  });
+  if (!exists || !exists.value()) return nullptr;
+  return std::make_shared<GtkWindowProxy>(*this, std::string(label));
+}
+
+Result<std::shared_ptr<Window>> GtkApp::build_window(const WindowAttributes& attributes) {
+  auto built = call<bool>([this, attributes]() -> Result<bool> {
+    auto created = create_native_window(attributes);
+    if (!created) return created.error();
+    return true;
+  });
+  if (!built) return built.error();
+  return std::shared_ptr<Window>(std::make_shared<GtkWindowProxy>(*this, attributes.label));
+}
+
+Status GtkApp::emit_event(std::string_view event, const nlohmann::json& payload) {
+  // The payload text is built once, off the UI thread, and handed to every page as a
+  // string argument: no script source is made from it.
+  auto text = std::make_shared<std::string>(json_text(payload));
+  bool posted = post([this, name = std::string(event), text] {
+    for (auto* window : windows()) deliver_to_window(*window, name, *text);
+  });
+  if (!posted) return make_error("the event loop is not running");
+  return success();
+}
+
+void GtkApp::request_exit(int code) {
+  exit_code_ = code;
+  bool posted = post([this] {
+    if (loop_) g_main_loop_quit(loop_);
+  });
+  if (!posted) std::_Exit(code);
+}
+
+Status GtkApp::build_tray(const TraySpec& spec, TrayMenuHandler on_menu, TrayIconHandler on_icon) {
+  auto built = call<bool>([&]() -> Result<bool> {
+    auto tray = build_platform_tray(*this, spec, std::move(on_menu), std::move(on_icon));
+    if (!tray) return tray.error();
+    return true;
+  });
+  if (!built) return built.error();
+  return success();
+}
+
+HotkeyService& GtkApp::hotkeys() {
+  return *hotkeys_;
+}
+
+ScreenCapture& GtkApp::screen_capture() {
+  return *screen_capture_;
+}
+
+}  // namespace gtk
+
+Error AppBuilder::run(RunContext context) {
+  gtk::GtkApp app(state_, std::move(extensions_), std::move(setup_), std::move(invoke_handler_),
+                  std::move(context));
+  auto code = app.run();
+  if (!code) return code.error();
+  std::exit(code.value());
+}
+
+}  // namespace shell

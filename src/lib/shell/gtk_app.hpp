@@ -1,0 +1,115 @@
+#pragma once
+
+// The GTK/WebKitGTK implementation of the application handle. Internal to the shell's
+// platform back end.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "app_builder.hpp"
+#include "app_handle.hpp"
+#include "gtk_handles.hpp"
+
+namespace shell::gtk {
+
+// One native window with its web view. Lives on the UI thread only.
+class GtkApp;
+
+struct NativeWindow {
+  GtkApp* app = nullptr;
+  WindowAttributes attributes;
+  GtkWidget* window = nullptr;  // owned by GTK (destroyed with the toplevel)
+  WebKitWebView* view = nullptr;
+  ObjectPtr<WebKitUserContentManager> content_manager;
+  std::set<std::string> listened_events;
+  // Shared with replies still in flight, so a reply to a window that is gone is dropped.
+  std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+};
+
+class GtkApp final : public AppHandle {
+ public:
+  GtkApp(std::shared_ptr<ManagedState> state, std::vector<Extension> extensions, SetupStep setup,
+         InvokeHandler invoke_handler, RunContext context);
+  ~GtkApp() override;
+
+  // Runs the event loop until an exit is requested; returns the exit code.
+  Result<int> run();
+
+  // --- AppHandle ---
+  std::shared_ptr<Window> get_window(std::string_view label) override;
+  Result<std::shared_ptr<Window>> build_window(const WindowAttributes& attributes) override;
+  Status emit_event(std::string_view event, const nlohmann::json& payload) override;
+  void request_exit(int code) override;
+  Status build_tray(const TraySpec& spec, TrayMenuHandler on_menu,
+                    TrayIconHandler on_icon) override;
+  ManagedState& managed_state() override { return *state_; }
+  Runtime& runtime() override { return *runtime_; }
+  HotkeyService& hotkeys() override;
+  ScreenCapture& screen_capture() override;
+
+  // --- UI thread plumbing (any thread) ---
+  bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+  // Runs `job` on the UI thread: at once when called there, otherwise posted without
+  // waiting. False when the loop is gone.
+  bool post(std::function<void()> job);
+  // Runs `job` on the UI thread and waits for its result.
+  template <typename T>
+  Result<T> call(std::function<Result<T>()> job) {
+    if (on_ui_thread()) return job();
+    auto promise = std::make_shared<std::promise<Result<T>>>();
+    auto future = promise->get_future();
+    if (!post([promise, job = std::move(job)] { promise->set_value(job()); })) {
+      return make_error("the event loop is not running");
+    }
+    return future.get();
+  }
+
+  // --- UI thread only ---
+  NativeWindow* find_window(std::string_view label);
+  std::vector<NativeWindow*> windows();
+  Result<NativeWindow*> create_native_window(const WindowAttributes& attributes);
+  void forget_window(NativeWindow* window);
+  void deliver_to_window(NativeWindow& window, std::string_view event,
+                         const std::string& payload_text);
+  void handle_page_call(NativeWindow& window, std::string message_text, ReplyChannel reply);
+  WebKitWebContext* web_context() const { return web_context_.get(); }
+  const RunContext& context() const { return context_; }
+  const std::string& product_name() const { return context_.product_name; }
+
+ private:
+  void start();  // when the loop starts: windows of the configuration, extensions, setup
+  void setup_web_context();
+  void register_builtin_operations();
+  void fatal(const std::string& message);
+  bool dispatch_framework_operation(NativeWindow& window, CommandRequest request);
+
+  std::shared_ptr<ManagedState> state_;
+  std::vector<Extension> extensions_;
+  SetupStep setup_;
+  InvokeHandler invoke_handler_;
+  RunContext context_;
+
+  std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<HotkeyService> hotkeys_;
+  std::unique_ptr<ScreenCapture> screen_capture_;
+  std::map<std::string, OperationHandler> operations_;
+
+  std::thread::id ui_thread_;
+  GMainLoop* loop_ = nullptr;
+  std::atomic<bool> loop_running_{false};
+  std::atomic<int> exit_code_{0};
+  ObjectPtr<WebKitWebContext> web_context_;
+  std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
+  WebKitWebView* first_view_ = nullptr;
+};
+
+}  // namespace shell::gtk

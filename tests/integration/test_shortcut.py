@@ -1,0 +1,149 @@
+"""The system-wide capture shortcut of the real app: set from a page, pressed on the X
+server with XTEST (xdotool) as a user would, and contested by another X client."""
+
+import ctypes
+import time
+import unittest
+
+import harness
+
+SHIFT, LOCK, CONTROL, MOD1 = 1, 2, 4, 8
+TAKEN = "No se pudo registrar el atajo: \"CTRL+ALT+G\" is already taken by another program"
+
+
+class OtherProgram:
+    """Another X client that grabs key combinations on the root window (Xlib via ctypes)."""
+
+    ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+    def __init__(self, display_name):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XStringToKeysym.restype = ctypes.c_ulong
+        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
+                               ctypes.c_int, ctypes.c_int, ctypes.c_int]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler.restype = ctypes.c_void_p
+        x.XSetErrorHandler.argtypes = [self.ERROR_HANDLER]
+        self.x = x
+        self.errors = 0
+
+        def on_error(display, event):
+            self.errors += 1
+            return 0
+
+        self.handler = self.ERROR_HANDLER(on_error)
+        x.XSetErrorHandler(self.handler)
+        self.display = x.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise AssertionError("cannot open the display for the other program")
+
+    def grab(self, key, modifiers):
+        """True when the X server granted the grab (nobody else holds that combination)."""
+        keycode = self.x.XKeysymToKeycode(self.display, self.x.XStringToKeysym(key.encode()))
+        before = self.errors
+        self.x.XGrabKey(self.display, keycode, modifiers, self.x.XDefaultRootWindow(self.display),
+                        0, 1, 1)  # owner events off, both grab modes asynchronous
+        self.x.XSync(self.display, 0)
+        return self.errors == before
+
+    def close(self):
+        if self.display:
+            self.x.XCloseDisplay(self.display)
+            self.display = None
+
+
+class SystemWideShortcutTest(harness.AppTestCase):
+    def setUp(self):
+        self.app = self.start_app()
+        self.assertTrue(self.app.eval("main", """
+            window.__overlayOpens = 0;
+            await window.__LUMACREST__.listen("capture-overlay-open", () => { window.__overlayOpens++; });
+            return true;"""))
+
+    def set_shortcut(self, text):
+        return self.app.invoke("main", "set_background_mode", {"enabled": True, "shortcut": text})
+
+    def xdotool(self, *args):
+        self.display.run("xdotool", *args)
+
+    def press(self, hold=0.0, repeats=0):
+        self.xdotool("keydown", "ctrl+shift+F12")
+        for _ in range(repeats):
+            self.xdotool("keydown", "F12")
+        time.sleep(hold)
+        self.xdotool("keyup", "ctrl+shift+F12")
+
+    def overlay_opens(self):
+        return self.app.eval("main", "return window.__overlayOpens;")
+
+    def wait_for_overlay(self, count):
+        harness.wait_until(lambda: self.app.windows()["capture"]["visible"], what="the overlay")
+        harness.wait_until(lambda: self.overlay_opens() == count, what=f"{count} overlay opens")
+
+    def cancel_capture(self):
+        self.assertEqual(self.app.invoke("main", "cancel_capture"), {"ok": True, "value": None})
+        harness.wait_until(lambda: not self.app.windows()["capture"]["visible"],
+                           what="the overlay closed")
+
+    def other_program(self):
+        other = OtherProgram(self.display.display)
+        self.addCleanup(other.close)
+        return other
+
+    def test_pressing_it_opens_the_overlay_once_even_when_held(self):
+        self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})
+        self.press(hold=1.0, repeats=5)
+        self.wait_for_overlay(1)
+        time.sleep(0.5)  # anything a repeat could have started would show by now
+        self.assertEqual(self.overlay_opens(), 1)
+
+    def test_it_opens_the_overlay_again_once_the_capture_was_cancelled(self):
+        self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})
+        self.press()
+        self.wait_for_overlay(1)
+        self.cancel_capture()
+        self.press()
+        self.wait_for_overlay(2)
+
+    def test_it_works_with_num_lock_on(self):
+        self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})
+        self.xdotool("key", "Num_Lock")
+        self.addCleanup(self.xdotool, "key", "Num_Lock")
+        self.assertRegex(self.display.run("xset", "q").stdout, r"Num Lock:\s+on")
+        self.press()
+        self.wait_for_overlay(1)
+
+    def test_a_rejected_text_afterwards_leaves_nothing_registered(self):
+        self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})
+        other = self.other_program()
+        self.assertFalse(other.grab("F12", CONTROL | SHIFT), "the app should hold the combination")
+
+        self.assertEqual(self.set_shortcut("Ctrl + Win + S"),
+                         {"ok": False, "error": "Usa Ctrl, Alt o Shift como modificador"})
+        # The app gave the combination up: another program may now take it.
+        self.assertTrue(other.grab("F12", CONTROL | SHIFT))
+
+    def test_switching_it_off_releases_the_combination(self):
+        self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})
+        self.assertEqual(self.set_shortcut(None), {"ok": True, "value": None})
+        self.assertTrue(self.other_program().grab("F12", CONTROL | SHIFT | LOCK))
+
+    def test_a_combination_held_by_another_program_is_refused_and_the_old_one_still_works(self):
+        self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})
+        self.assertTrue(self.other_program().grab("g", CONTROL | MOD1))
+
+        self.assertEqual(self.set_shortcut("Ctrl + Alt + G"), {"ok": False, "error": TAKEN})
+        self.press()
+        self.wait_for_overlay(1)
+
+
+if __name__ == "__main__":
+    unittest.main()

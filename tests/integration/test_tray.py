@@ -1,0 +1,178 @@
+"""The tray icon of the real app, seen from the desktop: a StatusNotifierWatcher on the
+test's session bus receives the item, reads it and uses its menu as a panel would."""
+
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+import harness
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ITEM_INTERFACE = "org.kde.StatusNotifierItem"
+MENU_INTERFACE = "com.canonical.dbusmenu"
+
+
+def python_with_gi():
+    """An interpreter that has PyGObject (the test's own may be a separate install)."""
+    for candidate in (sys.executable, "/usr/bin/python3"):
+        if candidate and os.path.exists(candidate):
+            probe = subprocess.run([candidate, "-c", "from gi.repository import Gio"],
+                                   capture_output=True)
+            if probe.returncode == 0:
+                return candidate
+    raise AssertionError("the tray tests need PyGObject (Debian package python3-gi)")
+
+
+class Desktop:
+    """sni_desktop.py on the display's session bus."""
+
+    def __init__(self, display):
+        env = dict(os.environ, **display.env())
+        self.process = subprocess.Popen(
+            [python_with_gi(), os.path.join(HERE, "sni_desktop.py")], env=env,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        ready = json.loads(self.process.stdout.readline() or "{}")
+        if not ready.get("ready"):
+            self.stop()
+            raise AssertionError(f"the stand-in desktop did not start: {ready}")
+
+    def request(self, **payload):
+        self.process.stdin.write(json.dumps(payload) + "\n")
+        self.process.stdin.flush()
+        reply = json.loads(self.process.stdout.readline())
+        if not reply["ok"]:
+            raise RuntimeError(reply["error"])
+        return reply["value"]
+
+    def items(self):
+        return self.request(op="items")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+
+
+class TrayItemTest(harness.AppTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.desktop = Desktop(cls.display)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+        super().tearDownClass()
+
+    def setUp(self):
+        known = len(self.desktop.items())
+        self.app = self.start_app()
+        items = harness.wait_until(lambda: self.desktop.items()[known:], what="the tray item")
+        self.assertEqual(len(items), 1, items)
+        self.item = items[0]
+        self.properties = self.desktop.request(
+            op="properties", service=self.item["service"], path=self.item["path"],
+            interface=ITEM_INTERFACE)
+        self.menu_path = self.properties["Menu"]
+
+    def layout(self):
+        revision, root = self.desktop.request(
+            op="call", service=self.item["service"], path=self.menu_path,
+            interface=MENU_INTERFACE, method="GetLayout", signature="(iias)", args=[0, -1, []])
+        return root
+
+    def menu_ids(self):
+        return {props["label"]: item_id for item_id, props, _ in self.layout()[2]}
+
+    def choose(self, label):
+        self.desktop.request(op="menu_event", service=self.item["service"], path=self.menu_path,
+                             id=self.menu_ids()[label], event="clicked")
+
+    def call_item(self, method):
+        self.desktop.request(op="call", service=self.item["service"], path=self.item["path"],
+                             interface=ITEM_INTERFACE, method=method, signature="(ii)",
+                             args=[10, 10])
+
+    def window(self, label):
+        return self.app.windows()[label]
+
+    def go_to_background(self):
+        self.assertEqual(self.app.invoke("main", "hide_to_background"), {"ok": True, "value": None})
+        harness.wait_until(lambda: not self.window("main")["visible"]
+                           and self.window("floating")["visible"], what="the background")
+
+    def assert_main_restored(self):
+        harness.wait_until(lambda: self.window("main")["visible"]
+                           and not self.window("floating")["visible"], what="the main window back")
+
+    def test_item_shows_id_tooltip_no_picture_and_the_menu(self):
+        p = self.properties
+        self.assertEqual(p["Id"], "main-tray")
+        self.assertEqual(p["ToolTip"][2], "LumaCrest")
+        self.assertEqual(p["Status"], "Active")
+        # No picture of any kind, and a left click is the item's own, not the menu's.
+        self.assertEqual((p["IconName"], p["IconPixmap"]), ("", []))
+        self.assertFalse(p["ItemIsMenu"])
+
+        root_id, root_props, children = self.layout()
+        self.assertEqual(root_id, 0)
+        self.assertEqual(root_props.get("children-display"), "submenu")
+        self.assertEqual([props["label"] for _, props, _ in children],
+                         ["Abrir LumaCrest", "Tomar captura", "Salir"])
+        for _, props, grandchildren in children:
+            self.assertTrue(props.get("enabled", True))
+            self.assertEqual(props.get("type", "standard"), "standard")
+            self.assertEqual(grandchildren, [])
+
+    def test_open_brings_the_main_window_back(self):
+        self.go_to_background()
+        self.choose("Abrir LumaCrest")
+        self.assert_main_restored()
+
+    def test_a_left_click_brings_the_main_window_back(self):
+        self.go_to_background()
+        self.call_item("Activate")
+        self.assert_main_restored()
+
+    def test_right_and_middle_clicks_do_nothing_of_their_own(self):
+        self.go_to_background()
+        self.call_item("ContextMenu")
+        self.call_item("SecondaryActivate")
+        # The calls are answered on the UI thread before any window query runs there.
+        self.assertFalse(self.window("main")["visible"])
+        self.assertTrue(self.window("floating")["visible"])
+
+    def test_capture_opens_the_overlay(self):
+        self.choose("Tomar captura")
+        harness.wait_until(lambda: self.window("capture")["visible"], what="the overlay")
+        self.assertFalse(self.window("main")["visible"])
+        self.app.invoke("main", "cancel_capture")
+
+    def test_quit_ends_the_app_with_code_zero(self):
+        self.go_to_background()
+        self.choose("Salir")
+        self.assertEqual(self.app.wait_exit(), 0)
+
+
+class NoTrayOnTheDesktopTest(harness.AppTestCase):
+    """Neither a StatusNotifierWatcher nor an X11 tray: the app starts and works anyway."""
+
+    def test_the_app_starts_and_its_windows_work(self):
+        app = self.start_app()
+        windows = app.windows()
+        self.assertTrue(windows["main"]["visible"])
+        self.assertEqual(app.invoke("main", "hide_to_background"), {"ok": True, "value": None})
+        harness.wait_until(lambda: app.windows()["floating"]["visible"], what="the bubble")
+        self.assertEqual(app.invoke("floating", "show_app"), {"ok": True, "value": None})
+        harness.wait_until(lambda: app.windows()["main"]["visible"], what="the main window")
+
+
+if __name__ == "__main__":
+    unittest.main()

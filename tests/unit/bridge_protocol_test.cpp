@@ -1,0 +1,84 @@
+#include "shell/bridge_protocol.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(BridgeMessage, ReadsCommandAndArguments) {
+  auto call = shell::parse_bridge_message(R"({"cmd":"capture_region","args":{"x":1}})");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call.value().command, "capture_region");
+  EXPECT_EQ(call.value().args["x"], 1);
+  auto no_args = shell::parse_bridge_message(R"({"cmd":"show_app"})");
+  ASSERT_TRUE(no_args);
+  EXPECT_TRUE(no_args.value().args.is_object());
+}
+
+TEST(BridgeMessage, MalformedMessagesAreErrorsNotCrashes) {
+  const std::string deep(100000, '[');
+  const char* cases[] = {"",
+                         "not json",
+                         "[1,2]",
+                         "\"text\"",
+                         R"({"args":{}})",
+                         R"({"cmd":5})",
+                         R"({"cmd":""})",
+                         R"({"cmd":"show_app","args":[1]})",
+                         R"({"cmd":"show_app","args":"x"})",
+                         "{\"cmd\":\"a\xff\"",
+                         deep.c_str()};
+  for (const char* text : cases) {
+    auto call = shell::parse_bridge_message(text);
+    EXPECT_FALSE(call) << text;
+    EXPECT_FALSE(call.ok() ? true : call.error_text().empty());
+  }
+}
+
+TEST(BridgeMessage, RefusesMessagesOverTheLimit) {
+  std::string big =
+      R"({"cmd":"save_image_file","args":{"dataUrl":")" + std::string(4096, 'A') + "\"}}";
+  EXPECT_TRUE(shell::parse_bridge_message(big, big.size()));
+  auto refused = shell::parse_bridge_message(big, big.size() - 1);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error_text().find("too large"), std::string::npos);
+}
+
+TEST(JsonText, EscapesWhatCouldBreakOutOfAScript) {
+  nlohmann::json value = std::string("</script><script>alert(1)</script>\xE2\x80\xA8\xE2\x80\xA9");
+  std::string text = shell::json_text(value);
+  EXPECT_EQ(text.find("</"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\xE2\x80\xA8"), std::string::npos);
+  EXPECT_EQ(text.find("\xE2\x80\xA9"), std::string::npos);
+  // Still the same value for a JSON reader.
+  EXPECT_EQ(nlohmann::json::parse(text), value);
+}
+
+TEST(JsonText, ReplacesInvalidUtf8InsteadOfThrowing) {
+  nlohmann::json value = std::string("bad \xff byte");
+  std::string text;
+  ASSERT_NO_THROW(text = shell::json_text(value));
+  EXPECT_TRUE(nlohmann::json::parse(text).is_string());
+}
+
+TEST(BridgeScript, WindowLabelCannotInjectScript) {
+  std::string script = shell::bridge_user_script("x\"; alert(1); \"</script>");
+  EXPECT_EQ(script.find("\"x\"; alert(1)"), std::string::npos);
+  EXPECT_NE(script.find(R"("x\"; alert(1); \"\u003c/script>")"), std::string::npos) << script;
+}
+
+TEST(BridgeReply, CarriesValueOrErrorText) {
+  EXPECT_EQ(shell::bridge_reply_text(shell::Result<nlohmann::json>(nlohmann::json(nullptr))),
+            R"({"ok":true,"value":null})");
+  EXPECT_EQ(shell::bridge_reply_text(shell::Result<nlohmann::json>(shell::make_error("nope"))),
+            R"({"error":"nope","ok":false})");
+}
+
+TEST(SplitOperation, OnlyPrefixedNamesAreFrameworkOperations) {
+  auto op = shell::split_operation("window.show");
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->first, "window");
+  EXPECT_EQ(op->second, "show");
+  EXPECT_FALSE(shell::split_operation("show_app"));
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "host/dispatcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include "host/background_state.hpp"
+#include "support/fake_shell.hpp"
+#include "support/replies.hpp"
+
+namespace {
+
+using shell::Json;
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app.managed_state().manage(std::make_shared<host::BackgroundState>());
+    app.add_window("main", true);
+    app.add_window("capture", false);
+    app.add_window("floating", false);
+  }
+
+  // Dispatches and waits for the reply; "declined" when the dispatcher refused the name.
+  shell::Result<Json> call(const std::string& name, Json args = Json::object()) {
+    fake::PendingReply reply;
+    if (!host::app_invoke_handler(fake::make_request(app, name, std::move(args), reply))) {
+      return shell::make_error("declined");
+    }
+    return reply.get();
+  }
+
+  fake::FakeShell app;
+};
+
+TEST_F(DispatcherTest, DeclinesEveryNameButTheElevenExactOnes) {
+  const char* near_misses[] = {"Show_app",      "show_app ",       "showapp", "SHOW_APP",
+                               "start-capture", "capture_regio",   "",        "quit_app2",
+                               "window.show",   "list_word_docs\n"};
+  for (const char* name : near_misses) {
+    fake::PendingReply reply;
+    EXPECT_FALSE(host::app_invoke_handler(fake::make_request(app, name, Json::object(), reply)))
+        << '"' << name << '"';
+    EXPECT_FALSE(reply.arrived()) << "a declined call is answered by the framework";
+  }
+}
+
+TEST_F(DispatcherTest, ArgumentErrorsNameTheKeyAndTheCommand) {
+  struct Case {
+    std::string command;
+    Json args;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"capture_region", {{"x", 0}, {"y", 0}, {"w", -5}, {"h", 20}}, "w"},
+      {"capture_region", {{"x", 2.5}, {"y", 0}, {"w", 20}, {"h", 20}}, "x"},
+      {"capture_region", {{"x", 0}, {"y", 0}, {"w", 20}}, "h"},
+      {"capture_region", {{"x", 0}, {"y", 2147483648LL}, {"w", 20}, {"h", 20}}, "y"},
+      {"capture_region", {{"x", 0}, {"y", 0}, {"w", 4294967296LL}, {"h", 20}}, "w"},
+      {"set_background_mode", {{"shortcut", "Ctrl + A"}}, "enabled"},
+      {"set_background_mode", {{"enabled", "yes"}}, "enabled"},
+      {"set_background_mode", {{"enabled", true}, {"shortcut", 12}}, "shortcut"},
+      {"save_image_file",
+       {{"folderPath", "/tmp"}, {"fileName", nullptr}, {"dataUrl", ""}},
+       "fileName"},
+      {"insert_into_word",
+       {{"filePath", "a.docx"}, {"pageNumber", -1}, {"dataUrl", ""}},
+       "pageNumber"},
+  };
+  for (const auto& c : cases) {
+    auto reply = call(c.command, c.args);
+    ASSERT_FALSE(reply) << c.command << " " << c.args.dump();
+    EXPECT_NE(reply.error_text().find("`" + c.key + "`"), std::string::npos) << reply.error_text();
+    EXPECT_NE(reply.error_text().find(c.command), std::string::npos) << reply.error_text();
+  }
+  // No capture was attempted for any of the rejected regions.
+  for (const auto& entry : app.log()) EXPECT_EQ(entry.rfind("capture.", 0), std::string::npos);
+}
+
+TEST_F(DispatcherTest, SetBackgroundModeWithoutShortcutSwitchesItOff) {
+  auto reply = call("set_background_mode", {{"enabled", false}});
+  ASSERT_TRUE(reply) << reply.error_text();
+  EXPECT_TRUE(reply.value().is_null());
+  EXPECT_TRUE(app.registered_hotkeys().empty());
+}
+
+TEST_F(DispatcherTest, NegativeRegionPositionIsAccepted) {
+  auto reply = call("capture_region", {{"x", -100}, {"y", -100}, {"w", 300}, {"h", 300}});
+  if (!reply) {
+    EXPECT_EQ(reply.error_text().find("invalid args"), std::string::npos) << reply.error_text();
+  }
+}
+
+TEST_F(DispatcherTest, QuitRequestsExitZeroAndStillReplies) {
+  auto reply = call("quit_app");
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(reply.value().is_null());
+  EXPECT_EQ(app.exit_codes(), std::vector<int>{0});
+}
+
+TEST_F(DispatcherTest, ShowAppAndHideToBackgroundMoveBetweenMainAndBubble) {
+  ASSERT_TRUE(call("hide_to_background"));
+  EXPECT_FALSE(app.window("main")->visible);
+  EXPECT_TRUE(app.window("floating")->visible);
+  ASSERT_TRUE(call("show_app"));
+  EXPECT_TRUE(app.window("main")->visible);
+  EXPECT_FALSE(app.window("floating")->visible);
+}
+
+TEST_F(DispatcherTest, ImmediateFailureTextIsRepliedUnchanged) {
+  app.fail_next("main.hide", "la ventana no responde");
+  auto reply = call("hide_to_background");
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error_text(), "la ventana no responde");
+}
+
+TEST_F(DispatcherTest, ListWordDocsIgnoresItsArguments) {
+  auto reply = call("list_word_docs", {{"anything", 1}});
+  // Whatever the platform answers, it is never an argument error.
+  if (!reply) {
+    EXPECT_EQ(reply.error_text().find("invalid args"), std::string::npos);
+  }
+}
+
+}  // namespace

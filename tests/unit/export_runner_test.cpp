@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <cerrno>
+#include <cstring>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "export/powershell_runner.hpp"
+#include "export/temp_files.hpp"
+#include "export/text_utf8.hpp"
+#include "export_test_env.hpp"
+
+namespace image_export {
+namespace {
+
+using export_test::read_file;
+using export_test::ScopedEnv;
+using export_test::TempDir;
+
+// A "powershell" that checks the command line the runner builds, records it next to
+// itself and runs the script file with /bin/sh, so each test states the child's
+// behaviour as a small shell script.
+constexpr const char* kShellPowerShell = R"SH(#!/bin/sh
+here=$(dirname "$0")
+if [ "$1" != "-NoProfile" ] || [ "$2" != "-ExecutionPolicy" ] || [ "$3" != "Bypass" ] || [ "$4" != "-File" ]; then
+  echo "bad command line: $*" >&2
+  exit 99
+fi
+script=$5
+shift 5
+{ printf '%s\n' "$script"; for a in "$@"; do printf '%s\n' "$a"; done; } > "$here/$(basename "$script").args"
+exec /bin/sh "$script" "$@"
+)SH";
+
+class PowerShellRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = temp_.path() / "bin";
+    scripts_ = temp_.path() / "tmp";
+    export_test::fs::create_directories(bin_);
+    export_test::fs::create_directories(scripts_);
+    export_test::write_executable(bin_ / "powershell", kShellPowerShell);
+    path_.emplace("PATH", bin_.string() + ":/usr/bin:/bin");
+    tmpdir_.emplace("TMPDIR", scripts_.string());
+  }
+
+  std::vector<std::string> leftover_scripts() const { return TempDir::entries_of(scripts_); }
+
+  TempDir temp_;
+  export_test::fs::path bin_;
+  export_test::fs::path scripts_;
+  std::optional<ScopedEnv> path_;
+  std::optional<ScopedEnv> tmpdir_;
+};
+
+struct ResultCase {
+  const char* name;
+  const char* script;
+  bool ok;
+  std::string text;  // success text or failure text
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+
+class PowerShellResultRules : public PowerShellRunner,
+                              public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(PowerShellResultRules, TurnExitCodeAndOutputsIntoOneResult) {
+  const ResultCase& c = GetParam();
+  auto result = run_powershell_script(c.script, {});
+  ASSERT_EQ(result.ok(), c.ok) << (result.ok() ? result.value() : result.error_text());
+  EXPECT_EQ(result.ok() ? result.value() : result.error_text(), c.text);
+  EXPECT_TRUE(leftover_scripts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PowerShellResultRules,
+    ::testing::Values(
+        ResultCase{"SuccessIsTrimmedOutput", "printf '  \\r\\n[1,2]\\r\\n\\t'", true, "[1,2]"},
+        ResultCase{"SuccessIgnoresErrorOutput", "echo OK; echo boom >&2", true, "OK"},
+        ResultCase{"SuccessWithNoOutput", "exit 0", true, ""},
+        ResultCase{"ErrorMarkerWithoutErrorOutput", "echo 'ERROR:Word no abierto'; exit 1", false,
+                   "Word no abierto"},
+        ResultCase{"ErrorOutputWinsOverMarker",
+                   "echo 'ERROR:Documento no encontrado'; printf ' fallo grave \\n' >&2; exit 1",
+                   false, "fallo grave"},
+        ResultCase{"BareMarkerGivesEmptyFailure", "printf 'ERROR:'; exit 2", false, ""},
+        ResultCase{"MarkerRestIsNotTrimmedAgain", "printf '\\nERROR:  x\\n'; exit 1", false,
+                   "  x"},
+        ResultCase{"MarkerIsCaseSensitive", "echo 'error:nope'; exit 1", false,
+                   "PowerShell command failed"},
+        ResultCase{"BothOutputsBlank", "printf ' \\n' >&2; exit 3", false,
+                   "PowerShell command failed"},
+        ResultCase{"KilledBySignal", "kill -9 $$", false, "PowerShell command failed"},
+        ResultCase{"InvalidUtf8IsReplaced", "printf 'a\\377b'", true, "a\xEF\xBF\xBD" "b"},
+        ResultCase{"UnicodeWhiteSpaceTrimmed", "printf '\\342\\200\\203OK\\302\\240'", true,
+                   "OK"}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST_F(PowerShellRunner, BuildsTheCommandLineAndPassesArgumentsInOrder) {
+  auto result =
+      run_powershell_script("printf '%s|%s|%s' \"$1\" \"$2\" \"$3\"", {"C:\\Docs\\a b.docx", "", "semi;colon $HOME"});
+  ASSERT_TRUE(result.ok()) << result.error_text();
+  EXPECT_EQ(result.value(), "C:\\Docs\\a b.docx||semi;colon $HOME");
+
+  // The recorded command line: the script path, then the arguments untouched.
+  std::vector<std::string> records = TempDir::entries_of(bin_);
+  records.erase(std::remove(records.begin(), records.end(), "powershell"), records.end());
+  ASSERT_EQ(records.size(), 1u);
+  const std::string args = read_file(bin_ / records[0]);
+  const std::regex expected(scripts_.string() +
+                            "/lumacrest_ps_[0-9]+_[0-9]+_[0-9]+\\.ps1\n"
+                            "C:\\\\Docs\\\\a b\\.docx\n\nsemi;colon \\$HOME\n");
+  EXPECT_TRUE(std::regex_match(args, expected)) << args;
+}
+
+TEST_F(PowerShellRunner, WritesTheScriptByteForByte) {
+  const std::string script = "\ncat \"$0\"\n";
+  auto result = run_powershell_script(script, {});
+  ASSERT_TRUE(result.ok()) << result.error_text();
+  EXPECT_EQ(result.value(), "cat \"$0\"");
+}
+
+TEST_F(PowerShellRunner, ChildGetsNullInputAndDrainsLargeOutputsOnBothPipes) {
+  // 1 MiB on each pipe, written alternately: a runner reading one pipe at a time would
+  // deadlock once the other pipe's buffer is full.
+  auto result = run_powershell_script(
+      "cat; i=0; while [ $i -lt 16 ]; do head -c 65536 /dev/zero | tr '\\0' a; "
+      "head -c 65536 /dev/zero | tr '\\0' b >&2; i=$((i+1)); done",
+      {});
+  ASSERT_TRUE(result.ok()) << result.error_text();
+  EXPECT_EQ(result.value().size(), 16u * 65536u);
+  EXPECT_EQ(result.value().find_first_not_of('a'), std::string::npos);
+}
+
+TEST_F(PowerShellRunner, ScriptFileIsGoneAfterEveryRun) {
+  EXPECT_TRUE(run_powershell_script("echo fine", {}).ok());
+  EXPECT_TRUE(leftover_scripts().empty());
+  EXPECT_FALSE(run_powershell_script("echo bad >&2; exit 1", {}).ok());
+  EXPECT_TRUE(leftover_scripts().empty());
+}
+
+TEST_F(PowerShellRunner, MissingPowerShellFailsToStartAndLeavesNoScript) {
+  ScopedEnv no_powershell("PATH", (temp_.path() / "empty-bin").string() + ":/nonexistent");
+  auto result = run_powershell_script("echo never", {});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "Failed to run PowerShell: " + std::string(std::strerror(ENOENT)) +
+                                     " (os error 2)");
+  EXPECT_TRUE(leftover_scripts().empty());
+}
+
+TEST_F(PowerShellRunner, NonExecutablePowerShellFailsWithAccessDenied) {
+  export_test::fs::permissions(bin_ / "powershell", export_test::fs::perms::owner_read |
+                                                        export_test::fs::perms::owner_write);
+  if (::access((bin_ / "powershell").c_str(), X_OK) == 0) {
+    GTEST_SKIP() << "this user may execute any file";
+  }
+  auto result = run_powershell_script("echo never", {});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "Failed to run PowerShell: " + std::string(std::strerror(EACCES)) +
+                                     " (os error 13)");
+  EXPECT_TRUE(leftover_scripts().empty());
+}
+
+TEST_F(PowerShellRunner, RelativePathEntriesAreNotSearched) {
+  // A "powershell" in the current directory must not be picked up through "." or an
+  // empty PATH entry.
+  const auto old_cwd = export_test::fs::current_path();
+  export_test::fs::current_path(bin_);
+  ScopedEnv relative("PATH", std::string(".::bin"));
+  auto result = run_powershell_script("echo planted", {});
+  export_test::fs::current_path(old_cwd);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "Failed to run PowerShell: " + std::string(std::strerror(ENOENT)) +
+                                     " (os error 2)");
+}
+
+TEST_F(PowerShellRunner, UnwritableTempFolderFailsBeforeStarting) {
+  ScopedEnv missing("TMPDIR", (temp_.path() / "gone").string());
+  auto result = run_powershell_script("echo never", {});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "Failed to write temp script: " +
+                                     std::string(std::strerror(ENOENT)) + " (os error 2)");
+  // Nothing ran: the stand-in records every command line it gets.
+  EXPECT_EQ(TempDir::entries_of(bin_), std::vector<std::string>{"powershell"});
+}
+
+TEST_F(PowerShellRunner, RunawayChildIsKilledAtTheTimeLimit) {
+  auto result = run_powershell_script("echo $$ > \"$0.pid\"; exec sleep 60", {},
+                                      std::chrono::milliseconds(300));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "PowerShell did not finish within 300 ms and was stopped");
+  // The script file is gone; the pid file the child wrote next to it tells which
+  // process to look for, and that process no longer exists (killed and reaped).
+  std::vector<std::string> left = leftover_scripts();
+  ASSERT_EQ(left.size(), 1u);
+  ASSERT_TRUE(left[0].ends_with(".ps1.pid")) << left[0];
+  const pid_t pid = std::stoi(read_file(scripts_ / left[0]));
+  EXPECT_EQ(::kill(pid, 0), -1);
+  EXPECT_EQ(errno, ESRCH);
+}
+
+TEST_F(PowerShellRunner, ChildThatClosesItsOutputsIsStillTimed) {
+  auto result = run_powershell_script("exec >/dev/null 2>&1; exec sleep 60", {},
+                                      std::chrono::milliseconds(300));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "PowerShell did not finish within 300 ms and was stopped");
+  EXPECT_TRUE(leftover_scripts().empty());
+}
+
+TEST_F(PowerShellRunner, ConcurrentRunsUseDistinctScriptsAndLeaveNoneBehind) {
+  constexpr int kRuns = 50;
+  std::vector<shell::Result<std::string>> results(kRuns, shell::make_error("not run"));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&results, i] {
+      results[i] = run_powershell_script("echo \"$0\"; echo " + std::to_string(i), {});
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  std::set<std::string> script_paths;
+  for (int i = 0; i < kRuns; ++i) {
+    ASSERT_TRUE(results[i].ok()) << results[i].error_text();
+    const std::string& text = results[i].value();
+    const auto newline = text.find('\n');
+    ASSERT_NE(newline, std::string::npos) << text;
+    EXPECT_EQ(text.substr(newline + 1), std::to_string(i)) << "outputs were mixed up";
+    script_paths.insert(text.substr(0, newline));
+  }
+  EXPECT_EQ(script_paths.size(), static_cast<std::size_t>(kRuns));
+  EXPECT_TRUE(leftover_scripts().empty());
+}
+
+// --- temporary names ---
+
+struct ParsedName {
+  std::string stem;
+  unsigned long long time = 0;
+  long long pid = 0;
+  unsigned long long counter = 0;
+};
+
+ParsedName parse_temp_name(const std::string& path) {
+  static const std::regex pattern(R"(.*/(lumacrest_[a-z_]+_)([0-9]+)_([0-9]+)_([0-9]+)\.[a-z0-9]+)");
+  std::smatch match;
+  if (!std::regex_match(path, match, pattern)) return {};
+  return {match[1], std::stoull(match[2]), std::stoll(match[3]), std::stoull(match[4])};
+}
+
+TEST(TempNames, PictureAndScriptNamesShareOneCounter) {
+  ScopedEnv tmp("TMPDIR", "/var/tmp/x");
+  const ParsedName first = parse_temp_name(temp_image_path());
+  const ParsedName second = parse_temp_name(temp_script_path());
+  const ParsedName third = parse_temp_name(temp_image_path());
+  EXPECT_EQ(first.stem, "lumacrest_word_img_");
+  EXPECT_EQ(second.stem, "lumacrest_ps_");
+  EXPECT_EQ(second.counter, first.counter + 1);
+  EXPECT_EQ(third.counter, first.counter + 2);
+  EXPECT_EQ(first.pid, static_cast<long long>(::getpid()));
+  EXPECT_LE(first.time, second.time);
+  EXPECT_TRUE(temp_image_path().starts_with("/var/tmp/x/lumacrest_word_img_"));
+  EXPECT_TRUE(temp_image_path().ends_with(".png"));
+}
+
+TEST(TempNames, DefaultFolderIsTmp) {
+  ScopedEnv unset("TMPDIR", std::nullopt);
+  EXPECT_EQ(system_temp_dir(), "/tmp");
+  ScopedEnv empty("TMPDIR", "");
+  EXPECT_EQ(system_temp_dir(), "/tmp");
+}
+
+TEST(TempNames, ConcurrentNamesAreDistinct) {
+  constexpr int kThreads = 8;
+  constexpr int kEach = 500;
+  std::vector<std::vector<std::string>> names(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&names, t] {
+      for (int i = 0; i < kEach; ++i) names[t].push_back(unique_suffix());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<std::string> all;
+  for (const auto& list : names) all.insert(list.begin(), list.end());
+  EXPECT_EQ(all.size(), static_cast<std::size_t>(kThreads * kEach));
+}
+
+// --- text helpers ---
+
+TEST(Utf8LossyDecode, ReplacesEachMaximalBadSequenceOnce) {
+  struct Case {
+    std::string bytes;
+    std::string text;
+  };
+  const std::string r = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a\xFF" "b", "a" + r + "b"},
+      {"\xE2\x82", r},                       // truncated three-byte sequence: one replacement
+      {"\xE0\x80", r + r},                   // overlong lead: each byte on its own
+      {"\xED\xA0\x80", r + r + r},           // encoded surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},   // above U+10FFFF
+      {"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"},
+      {"\xF0\x9F\x98", r},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_lossy_decode(c.bytes), c.text) << c.bytes;
+}
+
+TEST(TrimWhitespace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
+  EXPECT_EQ(trim_whitespace(" \t\r\n a b \x0B\x0C"), "a b");
+  EXPECT_EQ(trim_whitespace("\xE3\x80\x80x\xE2\x80\xA8"), "x");     // U+3000, U+2028
+  EXPECT_EQ(trim_whitespace("\xC2\x85x\xC2\xA0"), "x");             // U+0085, U+00A0
+  EXPECT_EQ(trim_whitespace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");     // U+200B is no white space
+  EXPECT_EQ(trim_whitespace("   "), "");
+  EXPECT_EQ(trim_whitespace("x\xE2\x80"), "x\xE2\x80");             // a cut sequence stays
+}
+
+}  // namespace
+}  // namespace image_export

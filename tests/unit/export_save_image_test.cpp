@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "export/export_commands.hpp"
+#include "export/io_error.hpp"
+#include "export/save_image.hpp"
+#include "export_test_env.hpp"
+#include "support/fake_shell.hpp"
+
+namespace image_export {
+namespace {
+
+using export_test::CapturedCall;
+using export_test::read_file;
+using export_test::TempDir;
+using export_test::write_file;
+
+struct NameCase {
+  const char* name;
+  std::string file_name;
+  std::optional<std::string> component;  // nullopt: "nombre de archivo inválido"
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class ImageFileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ImageFileName, TakesTheFinalComponentByWindowsRules) {
+  const NameCase& c = GetParam();
+  EXPECT_EQ(image_file_name(c.file_name), c.component) << "file name: " << c.file_name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ImageFileName,
+    ::testing::Values(
+        NameCase{"Plain", "captura.png", "captura.png"},
+        NameCase{"ForwardSlashFolder", "fotos/2024/captura.png", "captura.png"},
+        NameCase{"BackslashFolder", "fotos\\2024\\captura.png", "captura.png"},
+        NameCase{"MixedSeparators", "fotos/2024\\captura.png", "captura.png"},
+        NameCase{"DriveAndRoot", "C:\\Users\\ana\\captura.png", "captura.png"},
+        NameCase{"DriveRelative", "C:captura.png", "captura.png"},
+        NameCase{"DriveWithSlashes", "d:/x/captura.png", "captura.png"},
+        NameCase{"TrailingSlash", "fotos/captura.png/", "captura.png"},
+        NameCase{"TrailingBackslashes", "fotos\\captura.png\\\\", "captura.png"},
+        NameCase{"TrailingDot", "captura.png/.", "captura.png"},
+        NameCase{"LeadingDot", "./captura.png", "captura.png"},
+        NameCase{"ParentThenName", "a/../captura.png", "captura.png"},
+        NameCase{"DotsInName", "..captura..png", "..captura..png"},
+        NameCase{"DigitColonIsNoDrive", "1:captura.png", "1:captura.png"},
+        NameCase{"UncShare", "\\\\server\\share\\captura.png", "captura.png"},
+        NameCase{"UncShareSlashes", "//server/share/captura.png", "captura.png"},
+        NameCase{"DeviceNamespace", "\\\\.\\pipe\\captura.png", "captura.png"},
+        NameCase{"VerbatimDisk", "\\\\?\\C:\\fotos\\captura.png", "captura.png"},
+        NameCase{"VerbatimUnc", "\\\\?\\UNC\\server\\share\\captura.png", "captura.png"},
+        NameCase{"Empty", "", std::nullopt},
+        NameCase{"Dot", ".", std::nullopt},
+        NameCase{"DotDot", "..", std::nullopt},
+        NameCase{"OnlyDots", "./.", std::nullopt},
+        NameCase{"NameThenParent", "captura.png/..", std::nullopt},
+        NameCase{"NameThenParentBackslash", "fotos\\captura.png\\..\\", std::nullopt},
+        NameCase{"DriveAlone", "C:", std::nullopt},
+        NameCase{"DriveAndRootAlone", "C:\\", std::nullopt},
+        NameCase{"RootAlone", "/", std::nullopt},
+        NameCase{"BackslashRootAlone", "\\", std::nullopt},
+        NameCase{"UncShareAlone", "\\\\server\\share\\", std::nullopt},
+        NameCase{"DeviceAlone", "\\\\.\\COM1", std::nullopt},
+        NameCase{"VerbatimSlashInComponent", "\\\\?\\C:\\fotos/captura.png", std::nullopt},
+        NameCase{"VerbatimKeepsDot", "\\\\?\\C:\\fotos\\.", std::nullopt}),
+    [](const auto& case_info) { return std::string(case_info.param.name); });
+
+TEST(JoinPath, AddsOneSeparatorWhereNeeded) {
+  EXPECT_EQ(join_path("/srv/fotos", "a.png"), "/srv/fotos/a.png");
+  EXPECT_EQ(join_path("/srv/fotos/", "a.png"), "/srv/fotos/a.png");
+  EXPECT_EQ(join_path("", "a.png"), "a.png");
+}
+
+TEST(WriteImageFile, WritesTheDecodedBytesAndReplacesAnExistingFile) {
+  TempDir dir;
+  write_file(dir.path() / "a.png", "an older and much longer content");
+  auto status = write_image_file({"data:image/png;base64,QUJD", dir.str(), "a.png"});
+  ASSERT_TRUE(status.ok()) << status.error_text();
+  EXPECT_EQ(read_file(dir.path() / "a.png"), "ABC");
+}
+
+TEST(WriteImageFile, MissingFolderGivesTheSystemMessageAndCode) {
+  TempDir dir;
+  const std::string missing = (dir.path() / "no-such-folder").string();
+  auto status = write_image_file({"QUJD", missing, "a.png"});
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error_text(),
+            "Failed to save image: " + std::string(std::strerror(ENOENT)) + " (os error 2)");
+  EXPECT_FALSE(export_test::fs::exists(missing)) << "the folder must not be created";
+}
+
+TEST(WriteImageFile, BadDataUrlTouchesNoFile) {
+  TempDir dir;
+  write_file(dir.path() / "a.png", "keep me");
+  auto status = write_image_file({"QUI", dir.str(), "a.png"});
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error_text(), "Invalid image data: Invalid padding");
+  EXPECT_EQ(read_file(dir.path() / "a.png"), "keep me");
+}
+
+TEST(WriteImageFile, NulInTheNameIsRefusedInsteadOfCutShort) {
+  TempDir dir;
+  auto status = write_image_file({"QUJD", dir.str(), std::string("a\0b.png", 7)});
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error_text(),
+            "Failed to save image: file name contained an unexpected NUL byte");
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(IoErrorText, IsTheSystemMessageAndTheCode) {
+  EXPECT_EQ(io_error_text(EACCES), std::string(std::strerror(EACCES)) + " (os error 13)");
+}
+
+// --- the command body, end to end on the fake shell ---
+
+class SaveImageCommand : public ::testing::Test {
+ protected:
+  shell::Result<shell::Json> call(shell::Json args) {
+    CapturedCall captured;
+    save_image_file_command(captured.request(app_, "save_image_file", std::move(args)));
+    return captured.reply();
+  }
+
+  fake::FakeShell app_;
+  TempDir dir_;
+};
+
+TEST_F(SaveImageCommand, WritesOnlyTheFinalComponentIntoTheFolder) {
+  auto reply = call({{"folderPath", dir_.str()},
+                     {"fileName", "C:\\otra\\carpeta/captura.png"},
+                     {"dataUrl", "data:image/png;base64,QUJD"}});
+  ASSERT_TRUE(reply.ok()) << reply.error_text();
+  EXPECT_TRUE(reply.value().is_null());
+  EXPECT_EQ(dir_.entries(), std::vector<std::string>{"captura.png"});
+  EXPECT_EQ(read_file(dir_.path() / "captura.png"), "ABC");
+}
+
+TEST_F(SaveImageCommand, EmptyDataUrlWritesAnEmptyFile) {
+  for (const char* data_url : {"", "data:image/png;base64,"}) {
+    auto reply = call({{"folderPath", dir_.str()}, {"fileName", "vacio.png"}, {"dataUrl", data_url}});
+    ASSERT_TRUE(reply.ok()) << reply.error_text();
+    EXPECT_EQ(read_file(dir_.path() / "vacio.png"), "");
+  }
+}
+
+TEST_F(SaveImageCommand, NameIsCheckedBeforeTheDataUrl) {
+  auto reply = call({{"folderPath", dir_.str()}, {"fileName", "fotos/.."}, {"dataUrl", "%%%"}});
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error_text(), "nombre de archivo inválido");
+  EXPECT_TRUE(dir_.entries().empty());
+}
+
+TEST_F(SaveImageCommand, BadDataUrlReplyNamesTheDecoderFailure) {
+  auto reply = call({{"folderPath", dir_.str()}, {"fileName", "a.png"}, {"dataUrl", "QUJDR"}});
+  ASSERT_FALSE(reply.ok());
+  EXPECT_EQ(reply.error_text(), "Invalid image data: Invalid input length: 5");
+  EXPECT_TRUE(dir_.entries().empty());
+}
+
+TEST_F(SaveImageCommand, ArgumentErrorsComeFirstInKeyOrder) {
+  struct Case {
+    shell::Json args;
+    const char* key;  // the key the argument error must name
+  };
+  const Case cases[] = {
+      {shell::Json::object(), "folderPath"},
+      {{{"folderPath", 5}, {"fileName", ".."}}, "folderPath"},
+      {{{"folderPath", dir_.str()}, {"dataUrl", "QUJD"}}, "fileName"},
+      // An unusable name does not matter while an argument is missing.
+      {{{"folderPath", dir_.str()}, {"fileName", ".."}}, "dataUrl"},
+      {{{"folderPath", dir_.str()}, {"fileName", "a.png"}, {"dataUrl", nullptr}}, "dataUrl"},
+  };
+  for (const Case& c : cases) {
+    auto reply = call(c.args);
+    ASSERT_FALSE(reply.ok()) << c.args.dump();
+    shell::CommandRequest probe;
+    probe.args = c.args;
+    auto expected = shell::read_string_argument(probe, "save_image_file", c.key);
+    ASSERT_FALSE(expected.ok());
+    EXPECT_EQ(reply.error_text(), expected.error_text()) << c.args.dump();
+  }
+  EXPECT_TRUE(dir_.entries().empty());
+}
+
+}  // namespace
+}  // namespace image_export

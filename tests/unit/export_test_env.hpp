@@ -1,0 +1,131 @@
+#pragma once
+
+// Helpers for the export tests: a private temporary folder, environment variables set for
+// one test, and the fake shell's command plumbing.
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/command.hpp"
+
+namespace export_test {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under /tmp, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "lumacrest-export-test-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    if (made) path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const fs::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+  // Names of the files directly inside, sorted.
+  std::vector<std::string> entries() const { return entries_of(path_); }
+
+  static std::vector<std::string> entries_of(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// Sets (or with nullopt unsets) an environment variable until the end of the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+    if (const char* old = ::getenv(name_.c_str())) old_ = old;
+    if (value) {
+      ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline void write_executable(const fs::path& path, const std::string& text) {
+  write_file(path, text);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+// The folder of the stand-in PowerShell that plays Word (tests/support/powershell).
+inline fs::path stand_in_powershell_dir() {
+  return fs::path(__FILE__).parent_path().parent_path() / "support" / "powershell";
+}
+
+// A command request whose reply lands in `reply()`.
+class CapturedCall {
+ public:
+  shell::CommandRequest request(shell::AppHandle& app, const std::string& name,
+                                shell::Json args) {
+    shell::CommandRequest call;
+    call.name = name;
+    call.args = std::move(args);
+    call.window_label = "main";
+    call.app = &app;
+    call.reply = channel();
+    return call;
+  }
+  shell::ReplyChannel channel() {
+    auto promise = promise_;
+    return shell::ReplyChannel([promise](shell::Result<shell::Json> result) {
+      promise->set_value(std::move(result));
+    });
+  }
+  // The one reply (waits for it).
+  shell::Result<shell::Json> reply() { return future_.get(); }
+
+ private:
+  std::shared_ptr<std::promise<shell::Result<shell::Json>>> promise_ =
+      std::make_shared<std::promise<shell::Result<shell::Json>>>();
+  std::future<shell::Result<shell::Json>> future_ = promise_->get_future();
+};
+
+}  // namespace export_test
