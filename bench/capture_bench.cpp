@@ -2,7 +2,7 @@
 // Xvfb at 1920x1080 and 3840x2160): grab, PNG encoding, base64, request to PNG bytes,
 // each the median of 10, against `scrot` writing the same screen to a PNG file.
 //
-// Usage: capture_bench [--runs N]
+// Usage: capture_bench [--runs N] [--variants]   (--variants: also other encoder settings)
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -253,8 +253,10 @@ std::optional<double> measure_request_to_page_event(int /*runs*/) { return std::
 
 int main(int argc, char** argv) {
   int runs = 10;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  bool variants = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--variants") == 0) variants = true;
   }
   Display* desktop = show_desktop();
   if (!desktop) {
@@ -283,6 +285,22 @@ int main(int argc, char** argv) {
   const double encode_ms = median_ms(runs, [&] {
     if (auto encoded = encoder.encode(view)) png = std::move(encoded.value());
   });
+  if (variants) {
+    const struct {
+      const char* name;
+      shell::PngOptions options;
+    } settings[] = {{"level 1, 1 thread", {1, false, 1}}, {"level 1 rle", {1, true, 0}},
+                    {"level 1 rle, 1 thread", {1, true, 1}}, {"level 2", {2, false, 0}},
+                    {"level 3", {3, false, 0}},           {"level 6", {6, false, 0}}};
+    for (const auto& setting : settings) {
+      shell::PngEncoder other(setting.options);
+      std::size_t size = 0;
+      const double ms = median_ms(runs, [&] {
+        if (auto encoded = other.encode(view)) size = encoded.value().size();
+      });
+      std::printf("  png encode, %-22s %8.2f ms  (%zu bytes)\n", setting.name, ms, size);
+    }
+  }
   std::string url;
   const double base64_ms = median_ms(runs, [&] {
     url = "data:image/png;base64,";

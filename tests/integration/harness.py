@@ -75,6 +75,8 @@ class Display:
         return path
 
     def stop(self):
+        if self.dbus and self.dbus.stdout:
+            self.dbus.stdout.close()
         for process in (self.dbus, self.xvfb):
             if process and process.poll() is None:
                 process.terminate()
@@ -208,6 +210,8 @@ class App:
             except subprocess.TimeoutExpired:
                 os.killpg(self.process.pid, signal.SIGKILL)
                 self.process.wait()
+        if getattr(self, "log", None) and not self.log.closed:
+            self.log.close()
         if self.control_path:
             shutil.rmtree(os.path.dirname(self.control_path), ignore_errors=True)
 

@@ -12,6 +12,8 @@ Requests:
   {"op": "call", "service", "path", "interface", "method", "signature", "args"}
       a method call; the reply unpacked
   {"op": "menu_event", "service", "path", "id", "event"}  com.canonical.dbusmenu.Event
+  {"op": "menu_event_group", "service", "path", "ids", "event"}  the same for several items
+      at once (EventGroup); the ids the menu did not know
 
 Needs PyGObject (Debian: python3-gi).
 """
@@ -107,6 +109,13 @@ def serve(bus, request):
                                                       GLib.Variant("i", 0), 0)),
                               None, Gio.DBusCallFlags.NONE, TIMEOUT_MS, None)
         return reply.unpack()
+    if op == "menu_event_group":
+        events = [(item_id, request.get("event", "clicked"), GLib.Variant("i", 0), 0)
+                  for item_id in request["ids"]]
+        reply = bus.call_sync(request["service"], request["path"], "com.canonical.dbusmenu",
+                              "EventGroup", GLib.Variant("(a(isvu))", (events,)), None,
+                              Gio.DBusCallFlags.NONE, TIMEOUT_MS, None)
+        return reply.unpack()[0]
     raise ValueError(f"unknown op {op!r}")
 
 

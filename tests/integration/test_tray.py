@@ -95,6 +95,11 @@ class TrayItemTest(harness.AppTestCase):
         self.desktop.request(op="menu_event", service=self.item["service"], path=self.menu_path,
                              id=self.menu_ids()[label], event="clicked")
 
+    def call_menu(self, method, signature, *args):
+        return self.desktop.request(op="call", service=self.item["service"], path=self.menu_path,
+                                    interface=MENU_INTERFACE, method=method, signature=signature,
+                                    args=list(args))
+
     def call_item(self, method):
         self.desktop.request(op="call", service=self.item["service"], path=self.item["path"],
                              interface=ITEM_INTERFACE, method=method, signature="(ii)",
@@ -130,6 +135,45 @@ class TrayItemTest(harness.AppTestCase):
             self.assertTrue(props.get("enabled", True))
             self.assertEqual(props.get("type", "standard"), "standard")
             self.assertEqual(grandchildren, [])
+
+    def test_menu_answers_the_other_calls_of_a_panel(self):
+        ids = self.menu_ids()
+        quit_id = ids["Salir"]
+        # Depth 0: the root alone; a property filter keeps only the names asked for.
+        self.assertEqual(self.call_menu("GetLayout", "(iias)", 0, 0, ["label"])[1],
+                         [0, {}, []])
+        self.assertEqual(self.call_menu("GetLayout", "(iias)", quit_id, -1, ["label"])[1],
+                         [quit_id, {"label": "Salir"}, []])
+        self.assertEqual(
+            self.call_menu("GetGroupProperties", "(aias)", [ids["Abrir LumaCrest"], quit_id, 999],
+                           ["label"]),
+            [[[ids["Abrir LumaCrest"], {"label": "Abrir LumaCrest"}], [quit_id, {"label": "Salir"}]]])
+        self.assertEqual(self.call_menu("GetProperty", "(is)", quit_id, "label"), ["Salir"])
+        self.assertEqual(self.call_menu("AboutToShow", "(i)", 0), [False])
+        self.assertEqual(self.call_menu("AboutToShowGroup", "(ai)", [0, 999]), [[], [999]])
+        for method, signature, args in (("GetLayout", "(iias)", (999, -1, [])),
+                                        ("GetProperty", "(is)", (999, "label"))):
+            with self.assertRaisesRegex(RuntimeError, "no menu item with id 999"):
+                self.call_menu(method, signature, *args)
+        with self.assertRaisesRegex(RuntimeError, "no menu item with id 999"):
+            self.desktop.request(op="menu_event", service=self.item["service"],
+                                 path=self.menu_path, id=999, event="clicked")
+        # Events other than a click (hovering, opening the menu) choose nothing.
+        for event in ("hovered", "opened", "closed"):
+            self.desktop.request(op="menu_event", service=self.item["service"],
+                                 path=self.menu_path, id=quit_id, event=event)
+        # A round trip through the UI thread, after the events were handled there: an exit
+        # request would have ended the loop before answering it.
+        self.assertIn("main", self.app.windows())
+        self.assertIsNone(self.app.process.poll())
+
+    def test_a_click_in_an_event_group_chooses_the_item(self):
+        self.go_to_background()
+        unknown = self.desktop.request(op="menu_event_group", service=self.item["service"],
+                                       path=self.menu_path,
+                                       ids=[999, self.menu_ids()["Abrir LumaCrest"]])
+        self.assertEqual(unknown, [999])
+        self.assert_main_restored()
 
     def test_open_brings_the_main_window_back(self):
         self.go_to_background()

@@ -15,7 +15,9 @@ struct DecodeCase {
 };
 
 // Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DecodeDataUrl : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -39,10 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"JpegPrefix", "data:image/jpeg;base64,QUI=", "AB", ""},
         DecodeCase{"WebpPrefix", "data:image/webp;base64,QQ==", "A", ""},
         DecodeCase{"BareBase64", "QUJDRA==", "ABCD", ""},
-        DecodeCase{"PrefixOnly", "data:image/png;base64,", "", ""},
-        DecodeCase{"Empty", "", "", ""},
-        DecodeCase{"BinaryBytes", "data:image/png;base64,iVBORw0KGgo=",
-                   std::string("\x89PNG\r\n\x1a\n", 8), ""},
+        DecodeCase{"PrefixOnly", "data:image/png;base64,", "", ""}, DecodeCase{"Empty", "", "", ""},
+        DecodeCase{"BinaryBytes",
+                   "data:image/png;base64,iVBORw0KGgo=", std::string("\x89PNG\r\n\x1a\n", 8), ""},
         DecodeCase{"AllSymbols", "+/+/", std::string("\xfb\xff\xbf", 3), ""},
         DecodeCase{"GifPrefixFailsAtColon", "data:image/gif;base64,QUJD", "",
                    "Invalid symbol 58, offset 4."},
@@ -70,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"PadSecondInGroup", "Q===", "", "Invalid symbol 61, offset 1."},
         // A single trailing byte outside the alphabet is reported before anything else.
         DecodeCase{"NonAsciiTrailingByte", "QUJ\xc3\xa9", "", "Invalid symbol 169, offset 4."},
-        DecodeCase{"NonAsciiByte", "QUJ\xc3\xa9" "A", "", "Invalid symbol 195, offset 3."}),
+        DecodeCase{"NonAsciiByte",
+                   "QUJ\xc3\xa9"
+                   "A",
+                   "", "Invalid symbol 195, offset 3."}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(Base64DecodeStandard, RoundTripsEveryByteValueAndLength) {

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -68,7 +68,9 @@ struct ResultCase {
 };
 
 // Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResultCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PowerShellResultRules : public PowerShellRunner,
                               public ::testing::WithParamInterface<ResultCase> {};
@@ -93,21 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "echo 'ERROR:Documento no encontrado'; printf ' fallo grave \\n' >&2; exit 1",
                    false, "fallo grave"},
         ResultCase{"BareMarkerGivesEmptyFailure", "printf 'ERROR:'; exit 2", false, ""},
-        ResultCase{"MarkerRestIsNotTrimmedAgain", "printf '\\nERROR:  x\\n'; exit 1", false,
-                   "  x"},
+        ResultCase{"MarkerRestIsNotTrimmedAgain", "printf '\\nERROR:  x\\n'; exit 1", false, "  x"},
         ResultCase{"MarkerIsCaseSensitive", "echo 'error:nope'; exit 1", false,
                    "PowerShell command failed"},
         ResultCase{"BothOutputsBlank", "printf ' \\n' >&2; exit 3", false,
                    "PowerShell command failed"},
         ResultCase{"KilledBySignal", "kill -9 $$", false, "PowerShell command failed"},
-        ResultCase{"InvalidUtf8IsReplaced", "printf 'a\\377b'", true, "a\xEF\xBF\xBD" "b"},
-        ResultCase{"UnicodeWhiteSpaceTrimmed", "printf '\\342\\200\\203OK\\302\\240'", true,
-                   "OK"}),
+        ResultCase{"InvalidUtf8IsReplaced", "printf 'a\\377b'", true,
+                   "a\xEF\xBF\xBD"
+                   "b"},
+        ResultCase{"UnicodeWhiteSpaceTrimmed", "printf '\\342\\200\\203OK\\302\\240'", true, "OK"}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(PowerShellRunner, BuildsTheCommandLineAndPassesArgumentsInOrder) {
-  auto result =
-      run_powershell_script("printf '%s|%s|%s' \"$1\" \"$2\" \"$3\"", {"C:\\Docs\\a b.docx", "", "semi;colon $HOME"});
+  auto result = run_powershell_script("printf '%s|%s|%s' \"$1\" \"$2\" \"$3\"",
+                                      {"C:\\Docs\\a b.docx", "", "semi;colon $HOME"});
   ASSERT_TRUE(result.ok()) << result.error_text();
   EXPECT_EQ(result.value(), "C:\\Docs\\a b.docx||semi;colon $HOME");
 
@@ -152,8 +154,8 @@ TEST_F(PowerShellRunner, MissingPowerShellFailsToStartAndLeavesNoScript) {
   ScopedEnv no_powershell("PATH", (temp_.path() / "empty-bin").string() + ":/nonexistent");
   auto result = run_powershell_script("echo never", {});
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "Failed to run PowerShell: " + std::string(std::strerror(ENOENT)) +
-                                     " (os error 2)");
+  EXPECT_EQ(result.error_text(),
+            "Failed to run PowerShell: " + std::string(std::strerror(ENOENT)) + " (os error 2)");
   EXPECT_TRUE(leftover_scripts().empty());
 }
 
@@ -165,8 +167,8 @@ TEST_F(PowerShellRunner, NonExecutablePowerShellFailsWithAccessDenied) {
   }
   auto result = run_powershell_script("echo never", {});
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "Failed to run PowerShell: " + std::string(std::strerror(EACCES)) +
-                                     " (os error 13)");
+  EXPECT_EQ(result.error_text(),
+            "Failed to run PowerShell: " + std::string(std::strerror(EACCES)) + " (os error 13)");
   EXPECT_TRUE(leftover_scripts().empty());
 }
 
@@ -179,16 +181,16 @@ TEST_F(PowerShellRunner, RelativePathEntriesAreNotSearched) {
   auto result = run_powershell_script("echo planted", {});
   export_test::fs::current_path(old_cwd);
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "Failed to run PowerShell: " + std::string(std::strerror(ENOENT)) +
-                                     " (os error 2)");
+  EXPECT_EQ(result.error_text(),
+            "Failed to run PowerShell: " + std::string(std::strerror(ENOENT)) + " (os error 2)");
 }
 
 TEST_F(PowerShellRunner, UnwritableTempFolderFailsBeforeStarting) {
   ScopedEnv missing("TMPDIR", (temp_.path() / "gone").string());
   auto result = run_powershell_script("echo never", {});
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error_text(), "Failed to write temp script: " +
-                                     std::string(std::strerror(ENOENT)) + " (os error 2)");
+  EXPECT_EQ(result.error_text(),
+            "Failed to write temp script: " + std::string(std::strerror(ENOENT)) + " (os error 2)");
   // Nothing ran: the stand-in records every command line it gets.
   EXPECT_EQ(TempDir::entries_of(bin_), std::vector<std::string>{"powershell"});
 }
@@ -250,7 +252,8 @@ struct ParsedName {
 };
 
 ParsedName parse_temp_name(const std::string& path) {
-  static const std::regex pattern(R"(.*/(lumacrest_[a-z_]+_)([0-9]+)_([0-9]+)_([0-9]+)\.[a-z0-9]+)");
+  static const std::regex pattern(
+      R"(.*/(lumacrest_[a-z_]+_)([0-9]+)_([0-9]+)_([0-9]+)\.[a-z0-9]+)");
   std::smatch match;
   if (!std::regex_match(path, match, pattern)) return {};
   return {match[1], std::stoull(match[2]), std::stoll(match[3]), std::stoull(match[4])};
@@ -305,11 +308,13 @@ TEST(Utf8LossyDecode, ReplacesEachMaximalBadSequenceOnce) {
   const Case cases[] = {
       {"plain", "plain"},
       {"caf\xC3\xA9", "caf\xC3\xA9"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xE2\x82", r},                       // truncated three-byte sequence: one replacement
-      {"\xE0\x80", r + r},                   // overlong lead: each byte on its own
-      {"\xED\xA0\x80", r + r + r},           // encoded surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},   // above U+10FFFF
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xE2\x82", r},                      // truncated three-byte sequence: one replacement
+      {"\xE0\x80", r + r},                  // overlong lead: each byte on its own
+      {"\xED\xA0\x80", r + r + r},          // encoded surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
       {"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"},
       {"\xF0\x9F\x98", r},
   };
@@ -318,11 +323,11 @@ TEST(Utf8LossyDecode, ReplacesEachMaximalBadSequenceOnce) {
 
 TEST(TrimWhitespace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
   EXPECT_EQ(trim_whitespace(" \t\r\n a b \x0B\x0C"), "a b");
-  EXPECT_EQ(trim_whitespace("\xE3\x80\x80x\xE2\x80\xA8"), "x");     // U+3000, U+2028
-  EXPECT_EQ(trim_whitespace("\xC2\x85x\xC2\xA0"), "x");             // U+0085, U+00A0
-  EXPECT_EQ(trim_whitespace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");     // U+200B is no white space
+  EXPECT_EQ(trim_whitespace("\xE3\x80\x80x\xE2\x80\xA8"), "x");  // U+3000, U+2028
+  EXPECT_EQ(trim_whitespace("\xC2\x85x\xC2\xA0"), "x");          // U+0085, U+00A0
+  EXPECT_EQ(trim_whitespace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // U+200B is no white space
   EXPECT_EQ(trim_whitespace("   "), "");
-  EXPECT_EQ(trim_whitespace("x\xE2\x80"), "x\xE2\x80");             // a cut sequence stays
+  EXPECT_EQ(trim_whitespace("x\xE2\x80"), "x\xE2\x80");  // a cut sequence stays
 }
 
 }  // namespace

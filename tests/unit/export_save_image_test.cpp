@@ -26,7 +26,9 @@ struct NameCase {
 };
 
 // Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ImageFileName : public ::testing::TestWithParam<NameCase> {};
 
@@ -57,10 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"DeviceNamespace", "\\\\.\\pipe\\captura.png", "captura.png"},
         NameCase{"VerbatimDisk", "\\\\?\\C:\\fotos\\captura.png", "captura.png"},
         NameCase{"VerbatimUnc", "\\\\?\\UNC\\server\\share\\captura.png", "captura.png"},
-        NameCase{"Empty", "", std::nullopt},
-        NameCase{"Dot", ".", std::nullopt},
-        NameCase{"DotDot", "..", std::nullopt},
-        NameCase{"OnlyDots", "./.", std::nullopt},
+        NameCase{"Empty", "", std::nullopt}, NameCase{"Dot", ".", std::nullopt},
+        NameCase{"DotDot", "..", std::nullopt}, NameCase{"OnlyDots", "./.", std::nullopt},
         NameCase{"NameThenParent", "captura.png/..", std::nullopt},
         NameCase{"NameThenParentBackslash", "fotos\\captura.png\\..\\", std::nullopt},
         NameCase{"DriveAlone", "C:", std::nullopt},
@@ -145,7 +145,8 @@ TEST_F(SaveImageCommand, WritesOnlyTheFinalComponentIntoTheFolder) {
 
 TEST_F(SaveImageCommand, EmptyDataUrlWritesAnEmptyFile) {
   for (const char* data_url : {"", "data:image/png;base64,"}) {
-    auto reply = call({{"folderPath", dir_.str()}, {"fileName", "vacio.png"}, {"dataUrl", data_url}});
+    auto reply =
+        call({{"folderPath", dir_.str()}, {"fileName", "vacio.png"}, {"dataUrl", data_url}});
     ASSERT_TRUE(reply.ok()) << reply.error_text();
     EXPECT_EQ(read_file(dir_.path() / "vacio.png"), "");
   }

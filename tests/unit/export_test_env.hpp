@@ -103,8 +103,7 @@ inline fs::path stand_in_powershell_dir() {
 // A command request whose reply lands in `reply()`.
 class CapturedCall {
  public:
-  shell::CommandRequest request(shell::AppHandle& app, const std::string& name,
-                                shell::Json args) {
+  shell::CommandRequest request(shell::AppHandle& app, const std::string& name, shell::Json args) {
     shell::CommandRequest call;
     call.name = name;
     call.args = std::move(args);
@@ -115,9 +114,8 @@ class CapturedCall {
   }
   shell::ReplyChannel channel() {
     auto promise = promise_;
-    return shell::ReplyChannel([promise](shell::Result<shell::Json> result) {
-      promise->set_value(std::move(result));
-    });
+    return shell::ReplyChannel(
+        [promise](shell::Result<shell::Json> result) { promise->set_value(std::move(result)); });
   }
   // The one reply (waits for it).
   shell::Result<shell::Json> reply() { return future_.get(); }

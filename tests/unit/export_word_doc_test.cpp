@@ -16,7 +16,9 @@ struct ReaderError {
 };
 
 // Names the case in failure messages instead of dumping its bytes.
-void PrintTo(const ReaderError& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReaderError& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WordDocReaderErrors : public ::testing::TestWithParam<ReaderError> {};
 
@@ -45,8 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "invalid type: string \"doc\", expected struct WordDoc at line 1 column 6"},
         ReaderError{"ElementNull", "[null]",
                     "invalid type: null, expected struct WordDoc at line 1 column 5"},
-        ReaderError{"ArrayFormTooShort", R"([["a","b"]])",
-                    "invalid length 2, expected struct WordDoc with 3 elements at line 1 column 10"},
+        ReaderError{
+            "ArrayFormTooShort", R"([["a","b"]])",
+            "invalid length 2, expected struct WordDoc with 3 elements at line 1 column 10"},
         ReaderError{"ArrayFormEmpty", "[[]]",
                     "invalid length 0, expected struct WordDoc with 3 elements at line 1 column 3"},
         ReaderError{"ArrayFormTooLong", R"([["a","b",1,2]])",
@@ -96,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderError{"UnclosedString", R"([["ab)", "EOF while parsing a string at line 1 column 5"},
         ReaderError{"ObjectTrailingComma", R"([{"name":"a",}])",
                     "trailing comma at line 1 column 14"},
-        ReaderError{"ListTrailingComma", R"([["a","b",1],])",
-                    "trailing comma at line 1 column 14"},
+        ReaderError{"ListTrailingComma", R"([["a","b",1],])", "trailing comma at line 1 column 14"},
         ReaderError{"MissingComma", R"([{"name":"a" "path":"b"}])",
                     "expected `,` or `}` at line 1 column 14"},
         ReaderError{"MissingColon", R"([{"name" "a"}])", "expected `:` at line 1 column 10"},
@@ -132,8 +134,8 @@ TEST(WordDocReader, NestingLimitCountsSkippedValues) {
 
   auto too_deep = parse_word_doc_list(nested(126));
   ASSERT_FALSE(too_deep.ok());
-  EXPECT_EQ(too_deep.error_text(), "recursion limit exceeded at line 1 column " +
-                                       std::to_string(head.size() + 126));
+  EXPECT_EQ(too_deep.error_text(),
+            "recursion limit exceeded at line 1 column " + std::to_string(head.size() + 126));
 
   // Far deeper input fails the same way instead of exhausting the stack.
   auto hostile = parse_word_doc_list(head + std::string(100000, '['));
@@ -142,11 +144,12 @@ TEST(WordDocReader, NestingLimitCountsSkippedValues) {
 }
 
 TEST(WordDocReader, ReadsBothFormsKeysInAnyOrderAndSkipsOtherKeys) {
-  const std::string text = "\r\n [ {\"pages\":12,\"extra\":{\"a\":[1,-2.5e3,{\"b\":null}],\"c\":\"\\\"\"},"
-                           "\"path\":\"C:\\\\Docs\\\\Informe d\\u0027Ana.docx\",\"name\":\"Informe "
-                           "d\\u0027Ana.docx\"},\n"
-                           "[\"caf\\u00e9 \\ud83d\\ude00\",\"C:/x/caf\xC3\xA9.docx\",0],"
-                           "{\"name\":\"\",\"path\":\"\",\"pages\":4294967295,\"pages2\":true} ]\t";
+  const std::string text =
+      "\r\n [ {\"pages\":12,\"extra\":{\"a\":[1,-2.5e3,{\"b\":null}],\"c\":\"\\\"\"},"
+      "\"path\":\"C:\\\\Docs\\\\Informe d\\u0027Ana.docx\",\"name\":\"Informe "
+      "d\\u0027Ana.docx\"},\n"
+      "[\"caf\\u00e9 \\ud83d\\ude00\",\"C:/x/caf\xC3\xA9.docx\",0],"
+      "{\"name\":\"\",\"path\":\"\",\"pages\":4294967295,\"pages2\":true} ]\t";
   auto result = parse_word_doc_list(text);
   ASSERT_TRUE(result.ok()) << result.error_text();
   const std::vector<WordDoc> expected = {
@@ -171,9 +174,10 @@ TEST(WordDocWriter, WritesCompactJsonInFieldOrder) {
       {"a\"b\\c", "C:\\Docs\n\t\x01\x1f\x7f", 3},
       {"caf\xC3\xA9.docx", "/x", 4294967295u},
   };
-  EXPECT_EQ(word_doc_list_to_json(docs),
-            "[{\"name\":\"a\\\"b\\\\c\",\"path\":\"C:\\\\Docs\\n\\t\\u0001\\u001f\x7f\",\"pages\":3},"
-            "{\"name\":\"caf\xC3\xA9.docx\",\"path\":\"/x\",\"pages\":4294967295}]");
+  EXPECT_EQ(
+      word_doc_list_to_json(docs),
+      "[{\"name\":\"a\\\"b\\\\c\",\"path\":\"C:\\\\Docs\\n\\t\\u0001\\u001f\x7f\",\"pages\":3},"
+      "{\"name\":\"caf\xC3\xA9.docx\",\"path\":\"/x\",\"pages\":4294967295}]");
   auto reread = parse_word_doc_list(word_doc_list_to_json(docs));
   ASSERT_TRUE(reread.ok()) << reread.error_text();
   EXPECT_EQ(reread.value(), docs);

@@ -2,6 +2,7 @@
 // tests/support/powershell that plays Word from a fixture file.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #include "export/data_url.hpp"
 #include "export/export_commands.hpp"
@@ -55,7 +54,9 @@ class WordCommands : public ::testing::Test {
         {{"Name", "Informe.docx"}, {"FullName", "C:\\Docs\\Informe.docx"}, {"Pages", 3}},
         {{"Name", "Informe.docx"}, {"FullName", "D:\\Copia\\Informe.docx"}, {"Pages", 5}},
         // "Resumé" with a decomposed e and an accent: matched after composition.
-        {{"Name", "Resume\xCC\x81.docx"}, {"FullName", "C:\\Docs\\Resume\xCC\x81.docx"}, {"Pages", 1}},
+        {{"Name", "Resume\xCC\x81.docx"},
+         {"FullName", "C:\\Docs\\Resume\xCC\x81.docx"},
+         {"Pages", 1}},
     });
   }
 
@@ -129,9 +130,8 @@ TEST_F(WordCommands, ListKeepsWordsOrderAndReportsUncountablePagesAsZero) {
   auto reply = list();
   ASSERT_TRUE(reply.ok()) << reply.error_text();
   ASSERT_EQ(reply.value().size(), 3u);
-  EXPECT_EQ(reply.value()[0], Json({{"name", "Informe.docx"},
-                                    {"path", "C:\\Docs\\Informe.docx"},
-                                    {"pages", 3}}));
+  EXPECT_EQ(reply.value()[0],
+            Json({{"name", "Informe.docx"}, {"path", "C:\\Docs\\Informe.docx"}, {"pages", 3}}));
   EXPECT_EQ(reply.value()[1]["path"], "D:\\Copia\\Informe.docx");
   EXPECT_EQ(reply.value()[1]["pages"], 0);
   EXPECT_EQ(reply.value()[2]["name"], "Resume\xCC\x81.docx");
@@ -182,7 +182,8 @@ TEST_F(WordCommands, InsertPassesDocumentPicturePageAndCleansUp) {
   EXPECT_EQ(written.value(), expected_bytes.value());
 
   // Picture name first, script name next: consecutive counters, same folder.
-  const std::regex image_name(tmp_.string() + "/lumacrest_word_img_([0-9]+)_([0-9]+)_([0-9]+)\\.png");
+  const std::regex image_name(tmp_.string() +
+                              "/lumacrest_word_img_([0-9]+)_([0-9]+)_([0-9]+)\\.png");
   const std::regex script_name(tmp_.string() + "/lumacrest_ps_([0-9]+)_([0-9]+)_([0-9]+)\\.ps1");
   std::smatch image_match;
   std::smatch script_match;
@@ -293,15 +294,19 @@ TEST_F(WordCommands, ArgumentErrorsEndTheCommandBeforeAnyWork) {
   const Case cases[] = {
       {Json::object(), "filePath", false},
       {{{"filePath", "C:\\Docs\\Informe.docx"}, {"pageNumber", -1}, {"dataUrl", kPngDataUrl}},
-       "pageNumber", true},
+       "pageNumber",
+       true},
       {{{"filePath", "C:\\Docs\\Informe.docx"}, {"pageNumber", 1.5}, {"dataUrl", kPngDataUrl}},
-       "pageNumber", true},
+       "pageNumber",
+       true},
       {{{"filePath", "C:\\Docs\\Informe.docx"},
         {"pageNumber", 4294967296LL},
         {"dataUrl", kPngDataUrl}},
-       "pageNumber", true},
+       "pageNumber",
+       true},
       {{{"filePath", "C:\\Docs\\Informe.docx"}, {"pageNumber", "2"}, {"dataUrl", kPngDataUrl}},
-       "pageNumber", true},
+       "pageNumber",
+       true},
       {{{"filePath", "C:\\Docs\\Informe.docx"}, {"pageNumber", 2}}, "dataUrl", false},
   };
   for (const Case& c : cases) {
@@ -323,8 +328,8 @@ TEST_F(WordCommands, UnwritableTempFolderFailsBeforePowerShell) {
   ScopedEnv missing("TMPDIR", (temp_.path() / "gone").string());
   auto reply = insert("C:\\Docs\\Informe.docx", 1);
   ASSERT_FALSE(reply.ok());
-  EXPECT_EQ(reply.error_text(), "Failed to write temp image: " +
-                                    std::string(std::strerror(ENOENT)) + " (os error 2)");
+  EXPECT_EQ(reply.error_text(),
+            "Failed to write temp image: " + std::string(std::strerror(ENOENT)) + " (os error 2)");
   EXPECT_TRUE(runs().empty());
 }
 

@@ -22,7 +22,9 @@ constexpr std::array<uint8_t, 256> make_decode_table() {
 
 constexpr std::array<uint8_t, 256> kDecode = make_decode_table();
 
-uint8_t value_of(char c) { return kDecode[static_cast<uint8_t>(c)]; }
+uint8_t value_of(char c) {
+  return kDecode[static_cast<uint8_t>(c)];
+}
 
 shell::Error invalid_symbol(std::size_t offset, char byte) {
   return shell::make_error("Invalid symbol " + std::to_string(static_cast<uint8_t>(byte)) +

@@ -20,8 +20,7 @@ void save_image_file_command(shell::CommandRequest request) {
   auto component = image_file_name(file_name.value());
   if (!component) return request.reply.fail(std::string(kInvalidFileName));
 
-  SaveJob job{std::move(data_url).value(), std::move(folder_path).value(),
-              std::move(*component)};
+  SaveJob job{std::move(data_url).value(), std::move(folder_path).value(), std::move(*component)};
   auto outcome = request.app->runtime().run_blocking(
       [job = std::move(job)]() { return write_image_file(job); });
   if (!outcome) return request.reply.fail("save_image_file task failed: " + outcome.error_text());

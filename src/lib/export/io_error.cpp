@@ -19,9 +19,8 @@ std::string io_error_text(int code) {
   char buffer[256];
   // GNU strerror_r: returns the message, which may or may not live in `buffer`.
   std::string message = strerror_r(code, buffer, sizeof buffer);
-  while (!message.empty() &&
-         (message.back() == ' ' || message.back() == '\n' || message.back() == '\r' ||
-          message.back() == '\t')) {
+  while (!message.empty() && (message.back() == ' ' || message.back() == '\n' ||
+                              message.back() == '\r' || message.back() == '\t')) {
     message.pop_back();
   }
   return message + " (os error " + std::to_string(code) + ")";

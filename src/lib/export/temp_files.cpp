@@ -26,7 +26,8 @@ std::string temp_file(std::string_view stem, std::string_view extension) {
 
 std::string unique_suffix() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+  const auto nanoseconds =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
   const uint64_t time = nanoseconds < 0 ? 0 : static_cast<uint64_t>(nanoseconds);
   const uint64_t counter = temp_file_counter.fetch_add(1, std::memory_order_seq_cst);
   const auto pid = static_cast<long long>(::getpid());
@@ -39,8 +40,12 @@ std::string system_temp_dir() {
   return dir;
 }
 
-std::string temp_image_path() { return temp_file("lumacrest_word_img_", ".png"); }
+std::string temp_image_path() {
+  return temp_file("lumacrest_word_img_", ".png");
+}
 
-std::string temp_script_path() { return temp_file("lumacrest_ps_", ".ps1"); }
+std::string temp_script_path() {
+  return temp_file("lumacrest_ps_", ".ps1");
+}
 
 }  // namespace image_export

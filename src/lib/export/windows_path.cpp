@@ -20,9 +20,15 @@ struct Prefix {
   bool implies_root() const { return kind != PrefixKind::kNone && kind != PrefixKind::kDisk; }
 };
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-bool is_verbatim_separator(char c) { return c == '\\'; }
-bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
+bool is_verbatim_separator(char c) {
+  return c == '\\';
+}
+bool is_drive_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool starts_with_drive(std::string_view text) {
   return text.size() >= 2 && is_drive_letter(text[0]) && text[1] == ':';
@@ -35,7 +41,7 @@ bool is_exact_drive(std::string_view text) {
 
 // Splits at the first separator: the component before it and the text after it.
 std::pair<std::string_view, std::string_view> split_component(std::string_view text,
-                                                               bool verbatim) {
+                                                              bool verbatim) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (verbatim ? is_verbatim_separator(text[i]) : is_separator(text[i])) {
       return {text.substr(0, i), text.substr(i + 1)};
@@ -63,8 +69,7 @@ Prefix parse_prefix(std::string_view path) {
     if (head_has(4, "UNC\\")) {
       auto [server, rest] = split_component(path.substr(8), true);
       auto share = split_component(rest, true).first;
-      return {PrefixKind::kVerbatimUnc,
-              8 + server.size() + (share.empty() ? 0 : 1 + share.size())};
+      return {PrefixKind::kVerbatimUnc, 8 + server.size() + (share.empty() ? 0 : 1 + share.size())};
     }
     std::string_view rest = path.substr(4);
     if (is_exact_drive(rest)) return {PrefixKind::kVerbatimDisk, 6};

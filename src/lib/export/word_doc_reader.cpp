@@ -45,7 +45,9 @@ struct Failure {
 };
 using Outcome = std::optional<Failure>;  // empty: success
 
-Failure unplaced(std::string message) { return Failure{std::move(message)}; }
+Failure unplaced(std::string message) {
+  return Failure{std::move(message)};
+}
 
 // A number as read, before it is checked against what the field takes.
 struct Number {
@@ -101,7 +103,9 @@ bool overflows(T value, T digit, T limit) {
   return value >= limit / 10 && (value > limit / 10 || digit > limit % 10);
 }
 
-bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool is_digit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 
 void append_utf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
@@ -270,13 +274,14 @@ class WordDocReader {
       eat();  // the key's opening quote
       std::string key;
       if (auto failure = parse_str(key)) return failure;
-      bool* seen = key == "name" ? &have_name : key == "path" ? &have_path
-                                            : key == "pages"  ? &have_pages
-                                                              : nullptr;
+      bool* seen = key == "name"    ? &have_name
+                   : key == "path"  ? &have_path
+                   : key == "pages" ? &have_pages
+                                    : nullptr;
       if (seen && *seen) return unplaced("duplicate field `" + key + "`");
       if (auto failure = parse_object_colon()) return failure;
-      Outcome failure = seen == &have_name   ? read_string(doc.name)
-                        : seen == &have_path ? read_string(doc.path)
+      Outcome failure = seen == &have_name    ? read_string(doc.name)
+                        : seen == &have_path  ? read_string(doc.path)
                         : seen == &have_pages ? read_u32(doc.pages)
                                               : skip_value();
       if (failure) return failure;
@@ -498,8 +503,8 @@ class WordDocReader {
 
   Outcome parse_number(bool positive, uint64_t significand, Number& number) {
     const uint8_t c = peek_or_null();
-    if (c == '.') return as_float(parse_decimal(positive, significand, 0, number.float_value),
-                                  number);
+    if (c == '.')
+      return as_float(parse_decimal(positive, significand, 0, number.float_value), number);
     if (c == 'e' || c == 'E') {
       return as_float(parse_exponent(positive, significand, 0, number.float_value), number);
     }
@@ -532,20 +537,17 @@ class WordDocReader {
         eat();
         ++exponent;
       } else if (c == '.') {
-        return as_float(parse_decimal(positive, significand, exponent, number.float_value),
-                        number);
+        return as_float(parse_decimal(positive, significand, exponent, number.float_value), number);
       } else if (c == 'e' || c == 'E') {
         return as_float(parse_exponent(positive, significand, exponent, number.float_value),
                         number);
       } else {
-        return as_float(from_parts(positive, significand, exponent, number.float_value),
-                        number);
+        return as_float(from_parts(positive, significand, exponent, number.float_value), number);
       }
     }
   }
 
-  Outcome parse_decimal(bool positive, uint64_t significand, int exponent_before,
-                        double& value) {
+  Outcome parse_decimal(bool positive, uint64_t significand, int exponent_before, double& value) {
     eat();  // '.'
     int exponent_after = 0;
     while (is_digit(peek_or_null())) {
@@ -602,9 +604,8 @@ class WordDocReader {
     const long long combined = positive_exponent
                                    ? static_cast<long long>(starting_exponent) + exponent
                                    : static_cast<long long>(starting_exponent) - exponent;
-    const int final_exponent = static_cast<int>(
-        std::clamp<long long>(combined, std::numeric_limits<int>::min(),
-                              std::numeric_limits<int>::max()));
+    const int final_exponent = static_cast<int>(std::clamp<long long>(
+        combined, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return from_parts(positive, significand, final_exponent, value);
   }
 

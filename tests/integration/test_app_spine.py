@@ -1,0 +1,250 @@
+"""The real app under Xvfb: its windows, the page commands, the page server and the bridge."""
+
+import json
+import os
+import re
+import subprocess
+import time
+import unittest
+
+from harness import App, AppTestCase, wait_until
+
+POLICY = ("default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
+          "script-src 'self' 'unsafe-inline'; object-src 'none'; base-uri 'self'; frame-src 'none'")
+
+
+def x_geometry(display, xid):
+    """Absolute position and size of an X window as the X server reports them."""
+    out = display.run("xwininfo", "-id", str(xid)).stdout
+    value = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
+    return {"x": value("Absolute upper-left X"), "y": value("Absolute upper-left Y"),
+            "width": value("Width"), "height": value("Height"),
+            "mapped": "IsViewable" in out}
+
+
+class Windows(AppTestCase):
+    def test_main_window_and_the_two_hidden_windows(self):
+        app = self.start_app()
+        windows = app.windows()
+        self.assertEqual(set(windows), {"main", "capture", "floating"})
+        main = windows["main"]
+        self.assertEqual(main["title"], "lumacrest")
+        self.assertTrue(main["visible"])
+        self.assertTrue(main["decorated"])
+        self.assertTrue(main["resizable"])
+        self.assertFalse(main["skip_taskbar"])
+        geometry = x_geometry(self.display, main["xid"])
+        self.assertEqual((geometry["width"], geometry["height"]), (1350, 900))
+        self.assertTrue(geometry["mapped"])
+        for label in ("capture", "floating"):
+            self.assertFalse(windows[label]["visible"], label)
+            self.assertFalse(windows[label]["decorated"], label)
+            self.assertFalse(x_geometry(self.display, windows[label]["xid"])["mapped"], label)
+        self.assertFalse(windows["floating"]["resizable"])
+        self.assertTrue(windows["floating"]["skip_taskbar"])
+        # Each window shows its own route.
+        self.assertEqual(app.eval("main", "return location.pathname"), "/")
+        self.assertEqual(app.eval("capture", "return location.pathname"), "/capture")
+        self.assertEqual(app.eval("floating", "return location.pathname"), "/floating")
+        shot = self.display.screenshot(os.path.join(os.environ.get("LUMACREST_ARTIFACTS", "/tmp"),
+                                                    "screenshots", "main-window.png"))
+        self.assertTrue(os.path.getsize(shot) > 0)
+
+    def test_command_line_arguments_change_nothing(self):
+        plain = self.start_app()
+        plain_windows = {k: (v["visible"], v["width"], v["height"], v["title"]) for k, v in plain.windows().items()}
+        plain.stop()
+        with_args = self.start_app(args=["--help", "capture", "-x", "/tmp"])
+        windows = {k: (v["visible"], v["width"], v["height"], v["title"]) for k, v in with_args.windows().items()}
+        self.assertEqual(windows, plain_windows)
+
+    def test_background_and_back(self):
+        app = self.start_app()
+        first = app.invoke("main", "hide_to_background")
+        self.assertEqual(first, {"ok": True, "value": None})
+        second = app.invoke("main", "hide_to_background")
+        self.assertEqual(second, {"ok": True, "value": None})
+        windows = app.windows()
+        self.assertEqual(sorted(windows), ["capture", "floating", "main"], "still one bubble")
+        self.assertFalse(windows["main"]["visible"])
+        self.assertTrue(windows["floating"]["visible"])
+        bubble = wait_until(lambda: (lambda g: g if g["mapped"] else None)(
+            x_geometry(self.display, windows["floating"]["xid"])), what="bubble mapped")
+        self.assertEqual((bubble["x"], bubble["y"]), (1920 - 296, 1080 - 136))
+        self.assertEqual((bubble["width"], bubble["height"]), (280, 120))
+
+        self.assertEqual(app.invoke("floating", "show_app"), {"ok": True, "value": None})
+        windows = app.windows()
+        self.assertTrue(windows["main"]["visible"])
+        self.assertFalse(windows["floating"]["visible"])
+
+    def test_closing_the_bubble_and_going_to_the_background_makes_a_new_one(self):
+        app = self.start_app()
+        app.close_window("floating")
+        wait_until(lambda: "floating" not in app.windows(), what="bubble closed")
+        self.assertEqual(app.invoke("main", "hide_to_background"), {"ok": True, "value": None})
+        windows = app.windows()
+        self.assertIn("floating", windows)
+        self.assertTrue(windows["floating"]["visible"])
+
+    def test_quit_exits_with_zero(self):
+        app = self.start_app()
+        # The process ends right after the reply is sent, so nothing here can wait for it.
+        app.eval("main", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 100); return true;")
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_quit_while_the_overlay_is_up(self):
+        app = self.start_app()
+        self.assertEqual(app.invoke("main", "start_capture"), {"ok": True, "value": None})
+        app.eval("capture", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 100); return true;")
+        self.assertEqual(app.wait_exit(), 0)
+
+    def test_the_page_decides_about_its_close_request(self):
+        app = self.start_app()
+        app.eval("main", """
+            window.__closeRequests = 0;
+            await window.__LUMACREST__.listen("window:close-requested", () => { window.__closeRequests++; });
+            return true;""")
+        app.close_window("main")
+        wait_until(lambda: app.eval("main", "return window.__closeRequests") == 1, what="close request")
+        self.assertTrue(app.windows()["main"]["visible"])
+
+
+class Commands(AppTestCase):
+    def test_unknown_names_and_argument_errors(self):
+        app = self.start_app()
+        for name in ("nope", "Show_app", "show_app ", "showapp"):
+            reply = app.invoke("main", name)
+            self.assertFalse(reply["ok"], name)
+            self.assertIn("not found", reply["error"], name)
+        cases = [
+            ("capture_region", {"x": 0, "y": 0, "w": -5, "h": 20}, "w"),
+            ("capture_region", {"x": 2.5, "y": 0, "w": 20, "h": 20}, "x"),
+            ("set_background_mode", {"shortcut": "Ctrl + Shift + F12"}, "enabled"),
+        ]
+        for command, args, key in cases:
+            reply = app.invoke("capture", command, args)
+            self.assertFalse(reply["ok"], command)
+            self.assertIn(f"`{key}`", reply["error"])
+            self.assertIn(command, reply["error"])
+
+    def test_framework_operations_are_checked_against_the_grant(self):
+        app = self.start_app()
+        for label in ("main", "capture", "floating"):
+            listed = app.invoke(label, "window.list")
+            self.assertTrue(listed["ok"], listed)
+            self.assertEqual(sorted(w["label"] for w in listed["value"]), ["capture", "floating", "main"])
+            for refused, args in (("global-shortcut.register", {"shortcut": "CTRL+SHIFT+A"}),
+                                  ("window.set_title", {"title": "hacked"})):
+                reply = app.invoke(label, refused, args)
+                self.assertFalse(reply["ok"], (label, refused))
+                self.assertIn("not allowed", reply["error"])
+        self.assertEqual(app.windows()["main"]["title"], "lumacrest")
+
+    def test_bad_bridge_messages_get_an_error_reply(self):
+        app = self.start_app()
+        replies = app.eval("main", """
+            const channel = window.webkit.messageHandlers.lumacrest;
+            const send = async (message) => {
+              try { return JSON.parse(await channel.postMessage(message)); }
+              catch (e) { return { thrown: String(e) }; }
+            };
+            return [
+              await send("not json"),
+              await send(42),
+              await send(JSON.stringify([1, 2])),
+              await send(JSON.stringify({ cmd: "show_app", args: "x" })),
+              await send("{".repeat(6 << 20)),
+              await send(JSON.stringify({ cmd: "save_image_file", args: { dataUrl: "A".repeat(6 << 20) } })),
+            ];""", timeout=60)
+        self.assertEqual(len(replies), 6)
+        for reply in replies:
+            self.assertEqual(reply.get("ok"), False, reply)
+            self.assertTrue(reply.get("error"), reply)
+        # Still alive and answering.
+        self.assertEqual(app.invoke("main", "window.is_visible"), {"ok": True, "value": True})
+
+
+class PageServer(AppTestCase):
+    def test_routes_policy_and_not_found_page(self):
+        app = self.start_app()
+        result = app.eval("main", """
+            const get = async (path) => {
+              const response = await fetch(path);
+              return { status: response.status, type: response.headers.get("content-type"),
+                       policy: response.headers.get("content-security-policy"), text: await response.text() };
+            };
+            return { capture: await get("/capture"), unknown: await get("/no/such/page?x=1"),
+                     notFound: await get("/404"), main: await get("/") };""")
+        capture_scripts = re.findall(r'src="(/assets/[^"]+\.js)"', result["capture"]["text"])
+        main_scripts = re.findall(r'src="(/assets/[^"]+\.js)"', result["main"]["text"])
+        self.assertTrue(capture_scripts and main_scripts)
+        self.assertNotEqual(capture_scripts, main_scripts)
+        self.assertEqual(re.findall(r'src="(/assets/[^"]+\.js)"', result["unknown"]["text"]), main_scripts)
+        self.assertIn("This page could not be found.", result["notFound"]["text"])
+        for name in ("capture", "unknown", "notFound", "main"):
+            page = result[name]
+            self.assertTrue(page["type"].startswith("text/html"), page["type"])
+            policy = page["policy"]
+            self.assertTrue(policy, name)
+            # The quoted policy, with script hashes (and style nonces) added to its sources.
+            stripped = re.sub(r" 'sha256-[A-Za-z0-9+/=]{44}'", "", policy)
+            stripped = re.sub(r" 'nonce-[A-Za-z0-9+/=]+'", "", stripped)
+            self.assertEqual(stripped, POLICY, name)
+            self.assertRegex(policy, r"script-src 'self' 'unsafe-inline'( 'sha256-[A-Za-z0-9+/=]{44}')+;")
+        nonce = lambda text: re.search(r"'nonce-([^']+)'", text)
+        self.assertTrue(nonce(result["capture"]["policy"]), "inline style gets a nonce")
+        again = app.eval("main", "return (await fetch('/capture')).headers.get('content-security-policy')")
+        self.assertNotEqual(nonce(again).group(1), nonce(result["capture"]["policy"]).group(1))
+
+    def test_injected_inline_script_is_refused_and_data_images_display(self):
+        app = self.start_app()
+        result = app.eval("main", """
+            const violations = [];
+            document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+            const script = document.createElement("script");
+            script.textContent = "window.__injected = true;";
+            document.body.appendChild(script);
+            const image = new Image();
+            const loaded = new Promise((resolve) => { image.onload = () => resolve(true); image.onerror = () => resolve(false); });
+            image.src = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFklEQVR4AWP8z8DwnwEJMCFzQGyYAACp+wIBsfQT5AAAAABJRU5ErkJggg==";
+            document.body.appendChild(image);
+            const ok = await loaded;
+            await new Promise((r) => setTimeout(r, 200));
+            return { injected: window.__injected === true, image: ok && image.naturalWidth === 2, violations };""")
+        self.assertFalse(result["injected"])
+        self.assertTrue(result["image"])
+        self.assertTrue(any(v.startswith("script-src") for v in result["violations"]), result)
+
+    def test_pages_cannot_leave_their_origin(self):
+        app = self.start_app()
+        app.eval("main", "location.href = 'https://example.com/'; return true;")
+        app.eval("main", "window.open('https://example.com/', '_blank'); return true;")
+        time.sleep(1.0)
+        self.assertEqual(app.eval("main", "return location.origin"), "lumacrest://localhost")
+        self.assertEqual(sorted(app.windows()), ["capture", "floating", "main"])
+        framed = app.eval("main", """
+            const frame = document.createElement("iframe");
+            frame.src = "https://example.com/";
+            document.body.appendChild(frame);
+            await new Promise((r) => setTimeout(r, 500));
+            try { return !!frame.contentWindow.__LUMACREST__; } catch (e) { return "blocked"; }""")
+        self.assertIn(framed, (False, "blocked"))
+
+
+class LocalStorage(AppTestCase):
+    def test_shared_between_windows_and_kept_across_restarts(self):
+        first = self.start_app()
+        first.eval("main", "localStorage.setItem('lumacrest_probe', 'from-main'); return true;")
+        for label in ("capture", "floating"):
+            self.assertEqual(first.eval(label, "return localStorage.getItem('lumacrest_probe')"), "from-main")
+        home = first.home
+        first.eval("main", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 100); return true;")
+        self.assertEqual(first.wait_exit(), 0)
+        second = self.start_app(home=home)
+        for label in ("main", "capture", "floating"):
+            self.assertEqual(second.eval(label, "return localStorage.getItem('lumacrest_probe')"), "from-main")
+
+
+if __name__ == "__main__":
+    unittest.main()
