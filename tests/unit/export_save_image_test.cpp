@@ -115,6 +115,28 @@ TEST(WriteImageFile, NulInTheNameIsRefusedInsteadOfCutShort) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
+TEST(WriteNewPrivateFile, CreatesAFileOnlyThisUserCanRead) {
+  TempDir dir;
+  const auto path = dir.path() / "lumacrest_ps_1_2_3.ps1";
+  ASSERT_TRUE(write_new_private_file(path.string(), "script").ok());
+  EXPECT_EQ(read_file(path), "script");
+  EXPECT_EQ(export_test::fs::status(path).permissions() & export_test::fs::perms::all,
+            export_test::fs::perms::owner_read | export_test::fs::perms::owner_write);
+}
+
+TEST(WriteNewPrivateFile, RefusesAnExistingNameOrPlantedLink) {
+  TempDir dir;
+  const auto victim = dir.path() / "victim";
+  write_file(victim, "precious");
+  const auto link = dir.path() / "lumacrest_word_img_1_2_3.png";
+  export_test::fs::create_symlink(victim, link);
+  auto status = write_new_private_file(link.string(), "attack");
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error_text(), std::string(std::strerror(EEXIST)) + " (os error 17)");
+  EXPECT_EQ(read_file(victim), "precious");
+  EXPECT_TRUE(export_test::fs::is_symlink(link)) << "a name it did not create stays";
+}
+
 TEST(IoErrorText, IsTheSystemMessageAndTheCode) {
   EXPECT_EQ(io_error_text(EACCES), std::string(std::strerror(EACCES)) + " (os error 13)");
 }

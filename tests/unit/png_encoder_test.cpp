@@ -125,13 +125,16 @@ TEST(PngEncoder, RoundTripsThroughLibpngForManySizesAndContents) {
       {257, 63, flat, "257x63"},     {1000, 1100, noise, "1000x1100 noise"},
       {1000, 1100, flat, "1000x1100 flat"}, {64, 20000, gradient, "64x20000"},
   };
-  shell::PngEncoder encoder;
-  for (const auto& c : cases) {
-    const auto rgba = make_rgba(c.width, c.height, c.pattern, true);
-    auto png = encoder.encode(PixelView{rgba.data(), c.width, c.height, c.width * 4ul,
-                                        shell::kRgbaLayout});
-    ASSERT_TRUE(png) << c.name << ": " << png.error_text();
-    expect_round_trip(png.value(), c.width, c.height, rgba, c.name);
+  for (const auto filter : {shell::PngFilter::Up, shell::PngFilter::Sub}) {
+    shell::PngEncoder encoder(shell::PngOptions{.filter = filter});
+    for (const auto& c : cases) {
+      const auto rgba = make_rgba(c.width, c.height, c.pattern, true);
+      auto png = encoder.encode(PixelView{rgba.data(), c.width, c.height, c.width * 4ul,
+                                          shell::kRgbaLayout});
+      ASSERT_TRUE(png) << c.name << ": " << png.error_text();
+      expect_round_trip(png.value(), c.width, c.height, rgba,
+                        std::string(c.name) + (filter == shell::PngFilter::Up ? " up" : " sub"));
+    }
   }
 }
 
@@ -149,12 +152,16 @@ TEST(PngEncoder, ReordersChannelsMakesPaddedSourcesOpaqueAndHonoursTheStride) {
       {"XRGB", PixelLayout{1, 2, 3, -1}, 4},
       {"RGBA with padded rows", shell::kRgbaLayout, 7},
   };
-  for (const auto& c : cases) {
-    const auto source = relayout(rgba, width, height, c.layout, c.padding);
-    auto png = shell::encode_png(
-        PixelView{source.data(), width, height, width * 4 + c.padding, c.layout});
-    ASSERT_TRUE(png) << c.name;
-    expect_round_trip(png.value(), width, height, rgba, c.name);
+  for (const auto filter : {shell::PngFilter::Up, shell::PngFilter::Sub}) {
+    for (const auto& c : cases) {
+      const auto source = relayout(rgba, width, height, c.layout, c.padding);
+      auto png = shell::encode_png(
+          PixelView{source.data(), width, height, width * 4 + c.padding, c.layout},
+          shell::PngOptions{.filter = filter});
+      ASSERT_TRUE(png) << c.name;
+      expect_round_trip(png.value(), width, height, rgba,
+                        std::string(c.name) + (filter == shell::PngFilter::Up ? " up" : " sub"));
+    }
   }
 }
 
@@ -186,7 +193,8 @@ TEST(PngEncoder, AReusedEncoderGivesEachPictureItsOwnBytes) {
 
 TEST(PngEncoder, OtherLevelsAndTheRunLengthStrategyStayReadable) {
   const auto rgba = make_rgba(640, 1800, flat, true);
-  for (const auto& options : {shell::PngOptions{.level = 6}, shell::PngOptions{.level = 9},
+  for (const auto& options : {shell::PngOptions{.level = 1}, shell::PngOptions{.level = 6},
+                              shell::PngOptions{.level = 9},
                               shell::PngOptions{.level = 1, .rle = true}}) {
     auto png = shell::encode_png(PixelView{rgba.data(), 640, 1800, 640 * 4, shell::kRgbaLayout},
                                  options);

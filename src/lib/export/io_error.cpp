@@ -26,10 +26,9 @@ std::string io_error_text(int code) {
   return message + " (os error " + std::to_string(code) + ")";
 }
 
-shell::Status write_whole_file(const std::string& path, std::string_view bytes) {
-  if (path.find('\0') != std::string::npos) return shell::make_error(std::string(kNulInPath));
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return shell::make_error(io_error_text(errno));
+namespace {
+
+shell::Status write_all(int fd, std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -45,6 +44,24 @@ shell::Status write_whole_file(const std::string& path, std::string_view bytes) 
   // would be incomplete, so it must not be reported as saved. EINTR still closes the fd.
   if (::close(fd) != 0 && errno != EINTR) return shell::make_error(io_error_text(errno));
   return shell::success();
+}
+
+}  // namespace
+
+shell::Status write_whole_file(const std::string& path, std::string_view bytes) {
+  if (path.find('\0') != std::string::npos) return shell::make_error(std::string(kNulInPath));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return shell::make_error(io_error_text(errno));
+  return write_all(fd, bytes);
+}
+
+shell::Status write_new_private_file(const std::string& path, std::string_view bytes) {
+  if (path.find('\0') != std::string::npos) return shell::make_error(std::string(kNulInPath));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return shell::make_error(io_error_text(errno));
+  auto status = write_all(fd, bytes);
+  if (!status) ::unlink(path.c_str());
+  return status;
 }
 
 void delete_file(const std::string& path) {

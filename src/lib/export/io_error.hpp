@@ -18,6 +18,12 @@ std::string io_error_text(int code);
 // the I/O error text alone; callers put their own prefix in front.
 shell::Status write_whole_file(const std::string& path, std::string_view bytes);
 
+// Creates a file that must not exist yet, readable by this user only, and writes all
+// bytes. For temporary files in a shared folder: an existing file or a planted symbolic
+// link under the same name is refused instead of written through. A file it created is
+// removed again when the write fails. The error text is the I/O error text alone.
+shell::Status write_new_private_file(const std::string& path, std::string_view bytes);
+
 // Removes a file; a failure is ignored (the callers have nothing better to do).
 void delete_file(const std::string& path);
 

@@ -39,12 +39,13 @@ shell::Result<std::string> run_powershell_script(std::string_view script,
 shell::Result<std::string> run_powershell_script(std::string_view script,
                                                  const std::vector<std::string>& args,
                                                  std::chrono::milliseconds time_limit) {
-  // The guard deletes the script on every way out: a failed write, a failed start, any
-  // exit code, the time limit.
-  TempFileGuard script_file(temp_script_path());
-  if (auto written = write_whole_file(script_file.path(), script); !written) {
+  // A failed write removes what it made; after it the guard deletes the script on every
+  // way out: a failed start, any exit code, the time limit.
+  const std::string script_path = temp_script_path();
+  if (auto written = write_new_private_file(script_path, script); !written) {
     return shell::make_error("Failed to write temp script: " + written.error_text());
   }
+  TempFileGuard script_file(script_path);
 
   std::vector<std::string> command_line = {"-NoProfile", "-ExecutionPolicy", "Bypass", "-File",
                                            script_file.path()};

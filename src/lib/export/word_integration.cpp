@@ -24,11 +24,13 @@ shell::Status insert_into_word_worker(const InsertJob& job) {
   auto picture = decode_data_url(job.data_url);
   if (!picture) return picture.error();
 
-  // From here on the picture file is removed however the insertion ends.
-  TempFileGuard image_file(temp_image_path());
-  if (auto written = write_whole_file(image_file.path(), picture.value()); !written) {
+  // A failed write removes what it made; after it the guard removes the picture however
+  // the insertion ends.
+  const std::string image_path = temp_image_path();
+  if (auto written = write_new_private_file(image_path, picture.value()); !written) {
     return shell::make_error("Failed to write temp image: " + written.error_text());
   }
+  TempFileGuard image_file(image_path);
   std::string page = std::to_string(job.page_number);
   if (!is_valid_utf8(image_file.path())) {
     return shell::make_error("Temp image path is not valid UTF-8");

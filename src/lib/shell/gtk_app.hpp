@@ -78,6 +78,10 @@ class GtkApp final : public AppHandle {
   std::vector<NativeWindow*> windows();
   Result<NativeWindow*> create_native_window(const WindowAttributes& attributes);
   void forget_window(NativeWindow* window);
+  // Hidden windows load their pages once the first shown page has loaded, so they do
+  // not compete with it for the shared web process at start-up.
+  void load_page(NativeWindow& window);
+  void first_page_loaded();
   void deliver_to_window(NativeWindow& window, std::string_view event,
                          const std::string& payload_text);
   void handle_page_call(NativeWindow& window, std::string message_text, ReplyChannel reply);
@@ -110,6 +114,8 @@ class GtkApp final : public AppHandle {
   ObjectPtr<WebKitWebContext> web_context_;
   std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
   WebKitWebView* first_view_ = nullptr;
+  bool first_page_pending_ = true;
+  std::vector<std::string> deferred_loads_;
 };
 
 }  // namespace shell::gtk

@@ -35,7 +35,40 @@ void on_destroy(GtkWidget*, gpointer data) {
   window_destroyed(*window);
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkApp*>(data)->first_page_loaded();
+}
+
 }  // namespace
+
+void GtkApp::load_page(NativeWindow& window) {
+  if (first_page_pending_ && !window.attributes.visible) {
+    deferred_loads_.push_back(window.attributes.label);
+    return;
+  }
+  if (first_page_pending_) {
+    g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), this);
+    // Whatever happens to that page, the hidden ones load soon after.
+    g_timeout_add_seconds(
+        5,
+        [](gpointer self) -> gboolean {
+          static_cast<GtkApp*>(self)->first_page_loaded();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  const std::string uri = std::string(kOrigin) + window.attributes.route;
+  webkit_web_view_load_uri(window.view, uri.c_str());
+}
+
+void GtkApp::first_page_loaded() {
+  if (!first_page_pending_) return;
+  first_page_pending_ = false;
+  auto labels = std::move(deferred_loads_);
+  for (const auto& label : labels) {
+    if (NativeWindow* window = find_window(label)) load_page(*window);
+  }
+}
 
 Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attributes) {
   if (attributes.label.empty()) return make_error("a window needs a label");
@@ -95,8 +128,7 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), raw);
   windows_.emplace(attributes.label, std::move(native));
 
-  const std::string uri = std::string(kOrigin) + attributes.route;
-  webkit_web_view_load_uri(raw->view, uri.c_str());
+  load_page(*raw);
   if (attributes.visible) {
     gtk_widget_show(widget);
   } else {

@@ -25,6 +25,7 @@ constexpr unsigned kMaxThreads = 8;
 constexpr uint32_t kMaxDimension = 0x7FFFFFFF;  // PNG limit
 constexpr std::size_t kMaxChunkLength = 0x7FFFFFFF;
 constexpr uint8_t kSubFilter = 1;
+constexpr uint8_t kUpFilter = 2;
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint8_t kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
@@ -100,6 +101,21 @@ void sub_filter_row(const uint8_t* rgba, std::size_t row_bytes, uint8_t* out) {
   }
 }
 
+// The filter type byte, then every byte minus the same byte of the row above (the row
+// above the first one counts as zeros).
+void up_filter_row(const uint8_t* rgba, const uint8_t* above, std::size_t row_bytes,
+                   uint8_t* out) {
+  out[0] = kUpFilter;
+  uint8_t* filtered = out + 1;
+  if (!above) {
+    std::memcpy(filtered, rgba, row_bytes);
+    return;
+  }
+  for (std::size_t i = 0; i < row_bytes; ++i) {
+    filtered[i] = static_cast<uint8_t>(rgba[i] - above[i]);
+  }
+}
+
 bool same_layout(const PixelLayout& a, const PixelLayout& b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue &&
          (a.alpha < 0 ? b.alpha < 0 : a.alpha == b.alpha);
@@ -116,7 +132,7 @@ struct PngEncoder::Impl {
   struct Worker {
     z_stream stream{};
     bool initialised = false;
-    Buffer rgba_row;
+    Buffer rgba_rows[2];  // this row and the one above, in RGBA order
     Buffer batch;
 
     ~Worker() {
@@ -182,8 +198,29 @@ struct PngEncoder::Impl {
     const std::size_t batch_rows = std::max<std::size_t>(1, kBatchBytes / filtered_row);
     if (batch_rows * filtered_row > std::numeric_limits<uInt>::max()) return false;
     worker.batch.reserve(batch_rows * filtered_row);
+    // RGBA sources are filtered in place; others are put in RGBA order row by row.
     const bool direct = same_layout(image.layout, kRgbaLayout);
-    if (!direct) worker.rgba_row.reserve(row_bytes);
+    const bool bgrx = same_layout(image.layout, kBgrxLayout);
+    auto rgba_of = [&](uint32_t row, int into) -> const uint8_t* {
+      const uint8_t* source = image.pixels + image.stride * row;
+      if (direct) return source;
+      uint8_t* rgba = worker.rgba_rows[into].data();
+      if (bgrx) {
+        reorder_row<2, 1, 0, -1>(source, image.width, rgba);
+      } else {
+        reorder_row_any(source, image.width, image.layout, rgba);
+      }
+      return rgba;
+    };
+    if (!direct) {
+      worker.rgba_rows[0].reserve(row_bytes);
+      worker.rgba_rows[1].reserve(row_bytes);
+    }
+    const bool up = options.filter == PngFilter::Up;
+    int slot = 0;
+    // The row above the stripe belongs to the stripe before; the filter still uses it.
+    const uint8_t* above =
+        up && stripe.first_row > 0 ? rgba_of(stripe.first_row - 1, slot ^= 1) : nullptr;
 
     uint32_t adler = 1;
     uint32_t row = stripe.first_row;
@@ -192,18 +229,13 @@ struct PngEncoder::Impl {
       const uint32_t rows = static_cast<uint32_t>(std::min<std::size_t>(batch_rows, end - row));
       uint8_t* out = worker.batch.data();
       for (uint32_t r = 0; r < rows; ++r, ++row, out += filtered_row) {
-        const uint8_t* source = image.pixels + image.stride * row;
-        if (direct) {
-          sub_filter_row(source, row_bytes, out);
-          continue;
-        }
-        uint8_t* rgba = worker.rgba_row.data();
-        if (same_layout(image.layout, kBgrxLayout)) {
-          reorder_row<2, 1, 0, -1>(source, image.width, rgba);
+        const uint8_t* rgba = rgba_of(row, slot ^= 1);
+        if (up) {
+          up_filter_row(rgba, above, row_bytes, out);
+          above = rgba;
         } else {
-          reorder_row_any(source, image.width, image.layout, rgba);
+          sub_filter_row(rgba, row_bytes, out);
         }
-        sub_filter_row(rgba, row_bytes, out);
       }
       const std::size_t size = std::size_t{rows} * filtered_row;
       adler = static_cast<uint32_t>(libdeflate_adler32(adler, worker.batch.data(), size));

@@ -31,14 +31,19 @@ struct PixelView {
   PixelLayout layout = kRgbaLayout;
 };
 
+// The PNG row filter used for every row. Both cost one subtraction per byte; on screen
+// content (text, flat areas, vertical gradients) "up" compresses noticeably better.
+enum class PngFilter { Sub, Up };
+
 struct PngOptions {
-  int level = 1;         // zlib level, 1 (fastest) to 9
-  bool rle = false;      // zlib's run-length strategy instead of the default matcher
-  unsigned threads = 0;  // 0: one per processor, at most 8
+  int level = 2;                   // zlib level, 1 (fastest) to 9
+  bool rle = false;                // zlib's run-length strategy instead of the default matcher
+  unsigned threads = 0;            // 0: one per processor, at most 8
+  PngFilter filter = PngFilter::Up;
 };
 
-// Writes 8-bit RGBA PNG files, fast: each row gets the SUB filter, horizontal stripes of
-// rows are deflated in parallel, and the stripes are joined into one zlib stream (every
+// Writes 8-bit RGBA PNG files, fast: every row gets one cheap filter, horizontal stripes
+// of rows are deflated in parallel, and the stripes are joined into one zlib stream (every
 // stripe but the last ends on a byte-aligned sync-flush boundary, one Adler-32 over all).
 // The result is an ordinary PNG that any decoder reads. Buffers and compressor state are
 // kept for the next picture, so an encoder is best reused; one encode at a time per

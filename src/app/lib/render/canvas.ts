@@ -1,5 +1,5 @@
-// The canvas renderer: draws one edit of a picture in one pass on one canvas (a second canvas only
-// for a rotation in the picture plane) and encodes it once as PNG.
+// The canvas renderer: draws one edit of a picture in one pass on one canvas, a plane rotation
+// included, and encodes it once as PNG.
 
 import type { EditParams } from "../edit/params";
 import { canvasFilterWorks } from "./capabilities";
@@ -13,6 +13,7 @@ import {
   shadowStyle,
   stopOffset,
   type BoxLayout,
+  type PlaneRotation,
   type Rect,
 } from "./geometry";
 import { createCanvas, loadImage } from "./image";
@@ -70,27 +71,75 @@ function boxPath(ctx: CanvasRenderingContext2D, box: BoxLayout, radius: number, 
 }
 
 /**
- * The box's shadow as CSS draws a box shadow: outside the box only. A canvas casts no shadow from
- * a transparent fill, so the outline is filled opaque far off the canvas with the shadow offset
- * bringing the shadow back, and the inside of the box is then cut out of it: without a background
- * the box keeps no colour of its own.
+ * Where box coordinates land on the output canvas: scaled, and for a plane rotation turned about
+ * the centre of the rotated canvas, as drawing the box on a canvas of its own and that canvas
+ * rotated onto a second one would put them. The edit is drawn through this transform in one pass
+ * on one canvas (a picture resampled once, not twice).
  */
-function drawShadow(ctx: CanvasRenderingContext2D, box: BoxLayout, o: RenderOptions): void {
+export function boxFrame(box: BoxLayout, rotation: PlaneRotation | null): Frame {
+  const s = box.scale;
+  if (!rotation) return [s, 0, 0, s, 0, 0];
+  const cos = Math.cos(rotation.radians);
+  const sin = Math.sin(rotation.radians);
+  const a = s * cos;
+  const b = s * sin;
+  const c = -s * sin;
+  const d = s * cos;
+  const cx = box.width / 2;
+  const cy = box.height / 2;
+  return [a, b, c, d, rotation.canvasWidth / 2 - (a * cx + c * cy), rotation.canvasHeight / 2 - (b * cx + d * cy)];
+}
+
+/** A 2D transform [a, b, c, d, e, f] as setTransform takes it. */
+export type Frame = [number, number, number, number, number, number];
+
+/**
+ * The box's shadow as CSS draws a box shadow: outside the box only, so that without a background
+ * the box keeps no colour of its own. On a canvas of the box's size that leaves the four corners
+ * outside the rounded outline (with square corners nothing shows). A canvas casts no shadow from
+ * a transparent fill, so each corner's piece of the outline is filled opaque far off the canvas,
+ * the shadow offset bringing its shadow back, clipped to that corner; the inside of the box is
+ * then cut out again. Blurring only the corners, rather than a shadow as big as the box, keeps
+ * this cheap on big pictures; beyond three blur radii a Gaussian blur adds nothing.
+ */
+function drawShadow(ctx: CanvasRenderingContext2D, box: BoxLayout, o: RenderOptions, frame: Frame): void {
   const shadow = shadowStyle(o.shadow);
-  if (!shadow) return;
-  // Shadow offsets and blur are in canvas pixels, untouched by the transform: scale them so that
-  // a render at scale 2 is the render at scale 1, scaled.
+  const r = Math.min(o.roundedCorner, box.width / 2, box.height / 2);
+  if (!shadow || !(r > 0)) return;
+  const [a, b, c, d] = frame;
+  const unit = Math.hypot(a, b); // output pixels per box pixel
+  // Offsets and blur are in canvas pixels, untouched by the transform: give them the box's scale
+  // and turn the offset with the box.
   const away = box.width + box.height + 4 * shadow.blur + 16;
-  ctx.save();
-  ctx.translate(away, 0);
-  ctx.shadowOffsetX = -away * box.scale;
-  ctx.shadowOffsetY = shadow.offsetY * box.scale;
-  ctx.shadowBlur = shadow.blur * box.scale;
-  ctx.shadowColor = shadow.color;
-  ctx.fillStyle = "#000000";
-  boxPath(ctx, box, o.roundedCorner);
-  ctx.fill();
-  ctx.restore();
+  const offsetX = -a * away + c * shadow.offsetY;
+  const offsetY = -b * away + d * shadow.offsetY;
+  const reach = r + 3 * shadow.blur + shadow.offsetY;
+  const corners: [number, number][] = [
+    [0, 0],
+    [box.width - r, 0],
+    [0, box.height - r],
+    [box.width - r, box.height - r],
+  ];
+  for (const [x, y] of corners) {
+    // the outline near this corner: the box rectangle cut down to the corner's neighbourhood
+    const left = x === 0 ? 0 : Math.max(0, box.width - reach);
+    const top = y === 0 ? 0 : Math.max(0, box.height - reach);
+    const right = x === 0 ? Math.min(box.width, reach) : box.width;
+    const bottom = y === 0 ? Math.min(box.height, reach) : box.height;
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(x, y, r, r);
+    ctx.clip();
+    ctx.translate(away, 0);
+    ctx.shadowOffsetX = offsetX;
+    ctx.shadowOffsetY = offsetY;
+    ctx.shadowBlur = shadow.blur * unit;
+    ctx.shadowColor = shadow.color;
+    ctx.fillStyle = "#000000";
+    roundedRectPath(ctx, left, top, right - left, bottom - top, r);
+    ctx.fill();
+    ctx.restore();
+  }
   ctx.save();
   ctx.globalCompositeOperation = "destination-out";
   ctx.fillStyle = "#000000";
@@ -122,19 +171,32 @@ function drawFilteredByHand(
   ctx: CanvasRenderingContext2D,
   img: CanvasImageSource,
   at: Rect,
-  box: BoxLayout,
+  canvasWidth: number,
+  canvasHeight: number,
+  frame: Frame,
   o: RenderOptions,
 ): void {
-  const s = box.scale;
-  const left = Math.max(0, Math.floor(at.x * s));
-  const top = Math.max(0, Math.floor(at.y * s));
-  const right = Math.min(box.canvasWidth, Math.ceil((at.x + at.width) * s));
-  const bottom = Math.min(box.canvasHeight, Math.ceil((at.y + at.height) * s));
+  const [a, b, c, d, e, f] = frame;
+  const xs: number[] = [];
+  const ys: number[] = [];
+  for (const [x, y] of [
+    [at.x, at.y],
+    [at.x + at.width, at.y],
+    [at.x, at.y + at.height],
+    [at.x + at.width, at.y + at.height],
+  ] as [number, number][]) {
+    xs.push(a * x + c * y + e);
+    ys.push(b * x + d * y + f);
+  }
+  const left = Math.max(0, Math.floor(Math.min(...xs)));
+  const top = Math.max(0, Math.floor(Math.min(...ys)));
+  const right = Math.min(canvasWidth, Math.ceil(Math.max(...xs)));
+  const bottom = Math.min(canvasHeight, Math.ceil(Math.max(...ys)));
   const width = right - left;
   const height = bottom - top;
   if (width <= 0 || height <= 0) return;
   const layer = createCanvas(width, height, { willReadFrequently: true });
-  layer.ctx.setTransform(s, 0, 0, s, -left, -top);
+  layer.ctx.setTransform(a, b, c, d, e - left, f - top);
   layer.ctx.drawImage(img, at.x, at.y, at.width, at.height);
   const pixels = layer.ctx.getImageData(0, 0, width, height);
   filterPixels(pixels.data, o.brightness, o.contrast, o.saturation);
@@ -143,12 +205,17 @@ function drawFilteredByHand(
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.drawImage(layer.canvas, left, top);
   ctx.restore();
+  layer.canvas.width = 0;
+  layer.canvas.height = 0;
 }
 
 function drawPicture(
   ctx: CanvasRenderingContext2D,
   img: CanvasImageSource,
   box: BoxLayout,
+  canvasWidth: number,
+  canvasHeight: number,
+  frame: Frame,
   o: RenderOptions,
 ): void {
   const at = box.picture;
@@ -159,7 +226,7 @@ function drawPicture(
     ctx.drawImage(img, at.x, at.y, at.width, at.height);
     ctx.filter = "none";
   } else {
-    drawFilteredByHand(ctx, img, at, box, o);
+    drawFilteredByHand(ctx, img, at, canvasWidth, canvasHeight, frame, o);
   }
 }
 
@@ -173,7 +240,7 @@ function drawBorder(ctx: CanvasRenderingContext2D, box: BoxLayout, o: RenderOpti
   ctx.stroke();
 }
 
-/** Draws the edit of a decoded picture; returns the finished canvas (rotated when asked). */
+/** Draws the edit of a decoded picture on a new canvas (rotated when asked) and returns it. */
 export function drawEdit(
   img: CanvasImageSource,
   pictureWidth: number,
@@ -181,10 +248,20 @@ export function drawEdit(
   o: RenderOptions,
 ): HTMLCanvasElement {
   const box = boxLayout(pictureWidth, pictureHeight, o);
-  const { canvas, ctx } = createCanvas(box.canvasWidth, box.canvasHeight);
-  if (box.scale !== 1) ctx.scale(box.scale, box.scale);
+  const rotation = planeRotation(o.rotateZ, box.width, box.height, box.scale);
+  const width = rotation?.canvasWidth ?? box.canvasWidth;
+  const height = rotation?.canvasHeight ?? box.canvasHeight;
+  const { canvas, ctx } = createCanvas(width, height);
+  const frame = boxFrame(box, rotation);
+  ctx.setTransform(...frame);
+  if (rotation) {
+    // the turned box shows nothing beyond its own edges; the corners around it stay transparent
+    ctx.beginPath();
+    ctx.rect(0, 0, box.width, box.height);
+    ctx.clip();
+  }
 
-  drawShadow(ctx, box, o);
+  drawShadow(ctx, box, o, frame);
   if (o.bgType !== "none") drawBackground(ctx, box, o);
   const clipped = o.roundedCorner > 0;
   if (clipped) {
@@ -192,20 +269,10 @@ export function drawEdit(
     roundedRectPath(ctx, 0, 0, box.width, box.height, o.roundedCorner);
     ctx.clip();
   }
-  drawPicture(ctx, img, box, o);
+  drawPicture(ctx, img, box, width, height, frame, o);
   if (clipped) ctx.restore();
   drawBorder(ctx, box, o);
-
-  const rotation = planeRotation(o.rotateZ, box.width, box.height, box.scale);
-  if (!rotation) return canvas;
-  const turned = createCanvas(rotation.canvasWidth, rotation.canvasHeight);
-  turned.ctx.translate(rotation.canvasWidth / 2, rotation.canvasHeight / 2);
-  turned.ctx.rotate(rotation.radians);
-  turned.ctx.drawImage(canvas, (-box.width * box.scale) / 2, (-box.height * box.scale) / 2);
-  // Let the first canvas's memory go at once rather than with the next collection.
-  canvas.width = 0;
-  canvas.height = 0;
-  return turned.canvas;
+  return canvas;
 }
 
 /** Renders an edit of a picture (a data URL) as a PNG data URL; fails when it cannot be decoded. */

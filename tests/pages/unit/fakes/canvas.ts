@@ -7,7 +7,9 @@ import { vi } from "vitest";
 export interface Call {
   name: string;
   args: unknown[];
-  /** The context's transform scale and filter when the call was made. */
+  /** The context's transform [a, b, c, d, e, f] when the call was made. */
+  matrix: number[];
+  /** Output pixels per user unit of that transform. */
   scale: number;
   filter: string;
 }
@@ -23,8 +25,8 @@ export class RecordingContext {
   shadowBlur = 0;
   shadowColor = "rgba(0, 0, 0, 0)";
   globalCompositeOperation = "source-over";
-  private currentScale = 1;
-  private stack: number[] = [];
+  private m = [1, 0, 0, 1, 0, 0];
+  private stack: number[][] = [];
 
   /** The canvas's size when its context was taken (renderers free canvases after use). */
   readonly size: [number, number];
@@ -34,31 +36,44 @@ export class RecordingContext {
   }
 
   private record(name: string, args: unknown[]): void {
-    this.calls.push({ name, args, scale: this.currentScale, filter: this.filter });
+    this.calls.push({ name, args, matrix: [...this.m], scale: Math.hypot(this.m[0]!, this.m[1]!), filter: this.filter });
+  }
+
+  /** this.m := this.m · [a b c d e f] */
+  private multiply(a: number, b: number, c: number, d: number, e: number, f: number): void {
+    const [A, B, C, D, E, F] = this.m as [number, number, number, number, number, number];
+    this.m = [A * a + C * b, B * a + D * b, A * c + C * d, B * c + D * d, A * e + C * f + E, B * e + D * f + F];
   }
 
   save(): void {
-    this.stack.push(this.currentScale);
+    this.stack.push([...this.m, this.shadowBlur, this.shadowOffsetX, this.shadowOffsetY]);
     this.record("save", []);
   }
   restore(): void {
-    this.currentScale = this.stack.pop() ?? 1;
+    const saved = this.stack.pop() ?? [1, 0, 0, 1, 0, 0, 0, 0, 0];
+    this.m = saved.slice(0, 6);
+    [this.shadowBlur, this.shadowOffsetX, this.shadowOffsetY] = saved.slice(6) as [number, number, number];
     this.filter = "none";
+    this.globalCompositeOperation = "source-over";
     this.record("restore", []);
   }
   scale(x: number, y: number): void {
-    this.currentScale *= x;
+    this.multiply(x, 0, 0, y, 0, 0);
     this.record("scale", [x, y]);
   }
   setTransform(...args: number[]): void {
-    this.currentScale = args[0] ?? 1;
+    this.m = args.slice(0, 6);
     this.record("setTransform", args);
   }
-  translate(...args: number[]): void {
-    this.record("translate", args);
+  translate(x: number, y: number): void {
+    this.multiply(1, 0, 0, 1, x, y);
+    this.record("translate", [x, y]);
   }
-  rotate(...args: number[]): void {
-    this.record("rotate", args);
+  rotate(angle: number): void {
+    const c = Math.cos(angle);
+    const s = Math.sin(angle);
+    this.multiply(c, s, -s, c, 0, 0);
+    this.record("rotate", [angle]);
   }
   drawImage(...args: unknown[]): void {
     this.record("drawImage", args);
@@ -67,7 +82,7 @@ export class RecordingContext {
     this.record("fillRect", [...args, this.fillStyle]);
   }
   fill(): void {
-    this.record("fill", [this.fillStyle, this.globalCompositeOperation, this.shadowBlur, this.shadowOffsetY]);
+    this.record("fill", [this.fillStyle, this.globalCompositeOperation, this.shadowBlur, this.shadowOffsetX, this.shadowOffsetY]);
   }
   stroke(): void {
     this.record("stroke", [this.strokeStyle, this.lineWidth]);

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs the benchmarks; each prints its figures (nothing here passes or fails on speed).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+build_dir="$(cd "${1:-build}" && pwd)"
+export LUMACREST_BINARY="$build_dir/lumacrest-test" LUMACREST_BUILD_DIR="$build_dir"
+
+# Reference programs measured in the same runs.
+for tool in flameshot scrot; do
+  if ! command -v "$tool" >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$tool" >/dev/null || echo "could not install $tool"
+  fi
+done
+
+echo "=== start-up"
+python3 bench/startup_bench.py
+for script in bench/*.sh; do
+  [ -e "$script" ] || continue
+  echo "=== $(basename "$script" .sh)"
+  bash "$script" "$build_dir"
+done
+if node -e "process.exit(require('./package.json').scripts['bench:render'] ? 0 : 1)"; then
+  echo "=== page rendering"
+  npm run --silent bench:render
+fi
