@@ -2,7 +2,9 @@
 // Xvfb at 1920x1080 and 3840x2160): grab, PNG encoding, base64, request to PNG bytes,
 // each the median of 10, against `scrot` writing the same screen to a PNG file.
 //
-// Usage: capture_bench [--runs N] [--variants]   (--variants: also other encoder settings)
+// Usage: capture_bench [--runs N] [--scene desktop|text] [--variants]
+//   --scene text: a screen full of text instead of the desktop with windows and photos
+//   --variants:   also the encoder's other settings
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,7 +70,8 @@ struct Rgb {
 
 class Canvas {
  public:
-  Canvas(int width, int height) : width_(width), height_(height), rgb_(std::size_t(width) * height) {}
+  Canvas(int width, int height)
+      : width_(width), height_(height), rgb_(std::size_t(width) * height) {}
   void fill(int x, int y, int w, int h, Rgb c) {
     for (int j = std::max(0, y); j < std::min(height_, y + h); ++j) {
       for (int i = std::max(0, x); i < std::min(width_, x + w); ++i) at(i, j) = c;
@@ -83,7 +87,9 @@ class Canvas {
   std::vector<Rgb> rgb_;
 };
 
-uint8_t clamp8(double v) { return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)); }
+uint8_t clamp8(double v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+}
 
 void paint_desktop(Canvas& canvas, std::mt19937& random) {
   const int w = canvas.width();
@@ -119,16 +125,18 @@ void paint_desktop(Canvas& canvas, std::mt19937& random) {
     const int fx = int(f.x * w), fy = int(f.y * h), fw = int(f.w * w), fh = int(f.h * h);
     canvas.fill(fx - 1, fy - 1, fw + 2, fh + 2, {120, 120, 120});
     canvas.fill(fx, fy, fw, fh, f.body);
-    canvas.fill(fx, fy, fw, h / 36, {222, 224, 228});                  // title bar
-    canvas.fill(fx, fy + h / 36, fw, h / 30, {244, 245, 247});         // toolbar
+    canvas.fill(fx, fy, fw, h / 36, {222, 224, 228});           // title bar
+    canvas.fill(fx, fy + h / 36, fw, h / 30, {244, 245, 247});  // toolbar
     canvas.fill(fx, fy + h / 36 + h / 30, fw / 6, fh - h / 36 - h / 30, {238, 240, 243});
   }
   // A photo in the browser window.
   const int px = int(0.62 * w), py = int(0.20 * h), pw = int(0.30 * w), ph = int(0.30 * h);
   for (int y = py; y < py + ph; ++y) {
     for (int x = px; x < px + pw; ++x) {
-      const double v = 50 * std::sin(x * 0.02) * std::cos(y * 0.017) + 30 * std::sin((x + y) * 0.005);
-      canvas.at(x, y) = {clamp8(140 + v + grain(random) * 2), clamp8(110 + v * 0.7 + grain(random) * 2),
+      const double v =
+          50 * std::sin(x * 0.02) * std::cos(y * 0.017) + 30 * std::sin((x + y) * 0.005);
+      canvas.at(x, y) = {clamp8(140 + v + grain(random) * 2),
+                         clamp8(110 + v * 0.7 + grain(random) * 2),
                          clamp8(80 - v * 0.4 + grain(random) * 2)};
     }
   }
@@ -139,15 +147,18 @@ unsigned long to_pixel(const Visual* visual, Rgb c) {
     const int shift = __builtin_ctzl(mask);
     return ((value * (mask >> shift) + 127) / 255) << shift;
   };
-  return place(visual->red_mask, c.r) | place(visual->green_mask, c.g) | place(visual->blue_mask, c.b);
+  return place(visual->red_mask, c.r) | place(visual->green_mask, c.g) |
+         place(visual->blue_mask, c.b);
 }
 
-const char* const kWords[] = {"capture", "return", "const", "screen", "struct", "width", "the",
-                              "height", "if", "for", "while", "auto", "value", "result", "page",
-                              "window", "pixel", "void", "int", "static", "template", "shell"};
+const char* const kWords[] = {"capture", "return", "const",    "screen", "struct", "width",
+                              "the",     "height", "if",       "for",    "while",  "auto",
+                              "value",   "result", "page",     "window", "pixel",  "void",
+                              "int",     "static", "template", "shell"};
 
 // Text drawn by the X server with its own fonts, so glyphs are real glyphs.
-void draw_text(Display* display, Pixmap pixmap, int width, int height, std::mt19937& random) {
+void draw_text(Display* display, Pixmap pixmap, int width, int height, bool everywhere,
+               std::mt19937& random) {
   GC gc = XCreateGC(display, pixmap, 0, nullptr);
   XFontStruct* font = XLoadQueryFont(display, height > 1500 ? "10x20" : "9x15");
   if (!font) font = XLoadQueryFont(display, "fixed");
@@ -158,9 +169,12 @@ void draw_text(Display* display, Pixmap pixmap, int width, int height, std::mt19
   struct Column {
     double x, y, w, h;
   };
-  const Column columns[] = {{0.12, 0.12, 0.42, 0.74}, {0.54, 0.53, 0.42, 0.34}, {0.32, 0.62, 0.22, 0.16}};
+  const Column windows[] = {
+      {0.12, 0.12, 0.42, 0.74}, {0.54, 0.53, 0.42, 0.34}, {0.32, 0.62, 0.22, 0.16}};
+  const Column page[] = {{0.01, 0.0, 0.98, 0.98}};
   std::uniform_int_distribution<int> pick(0, std::size(kWords) - 1);
-  for (const auto& c : columns) {
+  for (const auto& c :
+       everywhere ? std::span<const Column>(page) : std::span<const Column>(windows)) {
     const int x0 = int(c.x * width), y0 = int(c.y * height);
     for (int y = y0 + line; y < y0 + int(c.h * height); y += line) {
       int x = x0 + (pick(random) % 4) * 16;
@@ -176,9 +190,9 @@ void draw_text(Display* display, Pixmap pixmap, int width, int height, std::mt19
   XFreeGC(display, gc);
 }
 
-// Puts the desktop on screen as the background of a window over the whole screen.
-// Returns the connection that keeps it there.
-Display* show_desktop() {
+// Puts the desktop (or a page of text) on screen as the background of a window over the
+// whole screen. Returns the connection that keeps it there.
+Display* show_desktop(bool text_scene) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
   const int screen = DefaultScreen(display);
@@ -190,7 +204,11 @@ Display* show_desktop() {
 
   std::mt19937 random(20240611);
   Canvas canvas(width, height);
-  paint_desktop(canvas, random);
+  if (text_scene) {
+    canvas.fill(0, 0, width, height, {255, 255, 255});
+  } else {
+    paint_desktop(canvas, random);
+  }
   XImage* image = XCreateImage(display, visual, depth, ZPixmap, 0, nullptr, width, height, 32, 0);
   image->data = static_cast<char*>(std::malloc(std::size_t(image->bytes_per_line) * height));
   for (int y = 0; y < height; ++y) {
@@ -201,7 +219,7 @@ Display* show_desktop() {
   XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, width, height);
   XFreeGC(display, gc);
   XDestroyImage(image);
-  draw_text(display, pixmap, width, height, random);
+  draw_text(display, pixmap, width, height, text_scene, random);
 
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
@@ -247,18 +265,24 @@ std::optional<ScrotFigures> time_scrot(int runs, const std::string& path) {
 // have a page call `capture_fullscreen`, and time from the call until the main page's
 // `capture-result` listener has the data URL; return the median of `runs` in ms. Until
 // that is wired up it reports nothing and the ratio prints as n/a.
-std::optional<double> measure_request_to_page_event(int /*runs*/) { return std::nullopt; }
+std::optional<double> measure_request_to_page_event(int /*runs*/) {
+  return std::nullopt;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 10;
   bool variants = false;
+  bool text_scene = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc)
+      text_scene = !std::strcmp(argv[++i], "text");
     if (std::strcmp(argv[i], "--variants") == 0) variants = true;
   }
-  Display* desktop = show_desktop();
+  Display* desktop = show_desktop(text_scene);
   if (!desktop) {
     std::fprintf(stderr, "capture_bench: no X display (run it through bench/capture_bench.sh)\n");
     return 1;
@@ -270,7 +294,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const shell::Screen whole{screen->x, screen->y, screen->width, screen->height};
-  std::printf("screen %ux%u, %d runs each, medians\n", whole.width, whole.height, runs);
+  std::printf("screen %ux%u (%s), %d runs each, medians\n", whole.width, whole.height,
+              text_scene ? "text" : "desktop", runs);
 
   // Grab and encode apart, with the objects the capture uses inside.
   shell::X11ScreenGrabber grabber;
@@ -289,9 +314,13 @@ int main(int argc, char** argv) {
     const struct {
       const char* name;
       shell::PngOptions options;
-    } settings[] = {{"level 1, 1 thread", {1, false, 1}}, {"level 1 rle", {1, true, 0}},
-                    {"level 1 rle, 1 thread", {1, true, 1}}, {"level 2", {2, false, 0}},
-                    {"level 3", {3, false, 0}},           {"level 6", {6, false, 0}}};
+    } settings[] = {{"level 2, 1 thread", {2, false, 1}},
+                    {"level 2, sub filter", {2, false, 0, shell::PngFilter::Sub}},
+                    {"level 1", {1, false, 0}},
+                    {"level 1, sub filter", {1, false, 0, shell::PngFilter::Sub}},
+                    {"level 1 rle", {1, true, 0}},
+                    {"level 3", {3, false, 0}},
+                    {"level 6", {6, false, 0}}};
     for (const auto& setting : settings) {
       shell::PngEncoder other(setting.options);
       std::size_t size = 0;

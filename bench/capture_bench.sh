@@ -17,7 +17,12 @@ if ! command -v scrot >/dev/null; then
   apt-get install -y scrot >/dev/null
 fi
 
-for size in 1920x1080 3840x2160; do
-  echo "== $size"
-  LUMACREST_XVFB_SCREEN="${size}x24" "$root/tests/support/with-display.sh" "$bench" --runs "$runs"
-done
+run() {  # size scene
+  echo "== $1 $2"
+  LUMACREST_XVFB_SCREEN="${1}x24" "$root/tests/support/with-display.sh" \
+    "$bench" --runs "$runs" --scene "$2"
+}
+run 1920x1080 desktop
+run 3840x2160 text
+# The goals are read on the last run: the 4K desktop.
+run 3840x2160 desktop

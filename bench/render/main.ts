@@ -1,6 +1,7 @@
 // Render benchmark page: a 3840 × 2160 capture with every canvas effect at scale 2, against the
 // floor of decoding the same picture, drawing it into a canvas of the same output size and
-// encoding that as PNG. Reports medians; the runner prints them.
+// encoding that as PNG (on a default canvas, and on one kept in memory as the renderer's is).
+// Reports medians; the runner prints them.
 
 import { defaultEditParams, type EditParams } from "../../src/app/lib/edit/params";
 import { canvasEncodes, canvasFilterWorks } from "../../src/app/lib/render/capabilities";
@@ -67,12 +68,12 @@ async function time(body: () => Promise<unknown>): Promise<number[]> {
   return out;
 }
 
-async function floor(picture: string, width: number, height: number): Promise<void> {
+async function floor(picture: string, width: number, height: number, options?: CanvasRenderingContext2DSettings): Promise<void> {
   const img = await loadImage(picture);
   const canvas = document.createElement("canvas");
   canvas.width = width;
   canvas.height = height;
-  canvas.getContext("2d")!.drawImage(img, 0, 0, width, height);
+  canvas.getContext("2d", options)!.drawImage(img, 0, 0, width, height);
   canvas.toDataURL("image/png");
   canvas.width = 0;
 }
@@ -86,6 +87,8 @@ installHarness(async () => {
   probe.width = 0;
   const render = await time(() => renderEditCanvas(picture, options));
   const bare = await time(() => floor(picture, out.width, out.height));
+  // the renderer draws on a canvas kept in memory (willReadFrequently); the same floor on one
+  const bareCpu = await time(() => floor(picture, out.width, out.height, { willReadFrequently: true }));
   return {
     engine: query.get("engine") ?? "unknown",
     userAgent: navigator.userAgent,
@@ -95,7 +98,9 @@ installHarness(async () => {
     runs,
     renderMs: render,
     floorMs: bare,
+    floorCpuMs: bareCpu,
     renderMedian: median(render),
     floorMedian: median(bare),
+    floorCpuMedian: median(bareCpu),
   };
 });

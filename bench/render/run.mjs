@@ -27,7 +27,8 @@ function print(report) {
   console.log(`  picture ${report.picture}, output ${report.output}, ${report.runs} runs after one warm-up`);
   console.log(`  render, all effects, scale 2: median ${report.renderMedian.toFixed(0)} ms  [${report.renderMs.map((v) => v.toFixed(0)).join(", ")}]`);
   console.log(`  floor, drawImage + toDataURL:  median ${report.floorMedian.toFixed(0)} ms  [${report.floorMs.map((v) => v.toFixed(0)).join(", ")}]`);
-  console.log(`  render / floor: ${ratio.toFixed(2)} × (goal: within 1.5 ×)`);
+  console.log(`  floor on a canvas in memory:   median ${report.floorCpuMedian.toFixed(0)} ms  [${report.floorCpuMs.map((v) => v.toFixed(0)).join(", ")}]`);
+  console.log(`  render / floor: ${ratio.toFixed(2)} × (goal: within 1.5 ×); / floor in memory: ${(report.renderMedian / report.floorCpuMedian).toFixed(2)} ×`);
 }
 
 const server = await startPageServer();

@@ -109,6 +109,32 @@ class Windows(AppTestCase):
         wait_until(lambda: app.eval("main", "return window.__closeRequests") == 1, what="close request")
         self.assertTrue(app.windows()["main"]["visible"])
 
+    def test_the_page_hears_its_window_resize(self):
+        app = self.start_app()
+        app.eval("main", """
+            window.__sizes = [];
+            await window.__LUMACREST__.listen("window:resized", (size) => window.__sizes.push(size));
+            return true;""")
+        xid = app.windows()["main"]["xid"]
+        self.display.run("xdotool", "windowsize", str(xid), "1000", "700")
+        wait_until(lambda: {"width": 1000, "height": 700} in app.eval("main", "return window.__sizes"),
+                   what="resize event")
+
+    def test_folder_picker_answers_null_when_cancelled(self):
+        app = self.start_app()
+        app.eval("main", """
+            window.__picked = "pending";
+            window.__LUMACREST__.invoke("dialog.open", { directory: true })
+              .then((value) => { window.__picked = value; }, (error) => { window.__picked = "error " + error; });
+            return true;""")
+        dialog = wait_until(lambda: self.display.run("xdotool", "search", "--onlyvisible", "--name",
+                                                     "Select Folder", check=False).stdout.split(),
+                            what="folder dialog")
+        # No window manager here: give the dialog the focus, then press Escape as a user would.
+        self.display.run("xdotool", "windowfocus", "--sync", dialog[0], check=False)
+        self.display.run("xdotool", "key", "Escape")
+        wait_until(lambda: app.eval("main", "return window.__picked") is None, what="cancelled picker")
+
 
 class Commands(AppTestCase):
     def test_unknown_names_and_argument_errors(self):

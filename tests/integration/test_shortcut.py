@@ -7,7 +7,7 @@ import unittest
 
 import harness
 
-SHIFT, LOCK, CONTROL, MOD1 = 1, 2, 4, 8
+SHIFT, LOCK, CONTROL, MOD1, MOD2 = 1, 2, 4, 8, 16
 TAKEN = "No se pudo registrar el atajo: \"CTRL+ALT+G\" is already taken by another program"
 
 
@@ -30,6 +30,9 @@ class OtherProgram:
                                ctypes.c_int, ctypes.c_int, ctypes.c_int]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [
+            ctypes.POINTER(ctypes.c_ulong)] * 2 + [ctypes.POINTER(ctypes.c_int)] * 4 + [
+            ctypes.POINTER(ctypes.c_uint)]
         x.XSetErrorHandler.restype = ctypes.c_void_p
         x.XSetErrorHandler.argtypes = [self.ERROR_HANDLER]
         self.x = x
@@ -53,6 +56,17 @@ class OtherProgram:
                         0, 1, 1)  # owner events off, both grab modes asynchronous
         self.x.XSync(self.display, 0)
         return self.errors == before
+
+    def modifiers(self):
+        """The keyboard's modifier state now, locked modifiers (Num Lock: Mod2) included."""
+        window, child = ctypes.c_ulong(), ctypes.c_ulong()
+        root_x, root_y, x, y = (ctypes.c_int() for _ in range(4))
+        mask = ctypes.c_uint()
+        self.x.XQueryPointer(self.display, self.x.XDefaultRootWindow(self.display),
+                             ctypes.byref(window), ctypes.byref(child), ctypes.byref(root_x),
+                             ctypes.byref(root_y), ctypes.byref(x), ctypes.byref(y),
+                             ctypes.byref(mask))
+        return mask.value
 
     def close(self):
         if self.display:
@@ -117,7 +131,8 @@ class SystemWideShortcutTest(harness.AppTestCase):
         self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})
         self.xdotool("key", "Num_Lock")
         self.addCleanup(self.xdotool, "key", "Num_Lock")
-        self.assertRegex(self.display.run("xset", "q").stdout, r"Num Lock:\s+on")
+        keyboard = self.other_program()
+        harness.wait_until(lambda: keyboard.modifiers() & MOD2, what="Num Lock on")
         self.press()
         self.wait_for_overlay(1)
 

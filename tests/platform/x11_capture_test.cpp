@@ -3,6 +3,8 @@
 
 // gtest and the project's headers before Xlib's, whose macros (None, Status, Bool)
 // would clash with names in them.
+#include "shell/x11_capture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "shell/png_encoder.hpp"
-#include "shell/x11_capture.hpp"
 #include "shell/x11_grab.hpp"
 #include "support/png_decode.hpp"
 
@@ -59,7 +60,8 @@ class PatternOnScreen {
     const Window root = RootWindow(display_, screen);
 
     Pixmap pixmap = XCreatePixmap(display_, root, width_, height_, depth);
-    XImage* image = XCreateImage(display_, visual, depth, ZPixmap, 0, nullptr, width_, height_, 32, 0);
+    XImage* image =
+        XCreateImage(display_, visual, depth, ZPixmap, 0, nullptr, width_, height_, 32, 0);
     image->data = static_cast<char*>(malloc(std::size_t(image->bytes_per_line) * height_));
     for (int y = 0; y < height_; ++y) {
       for (int x = 0; x < width_; ++x) XPutPixel(image, x, y, to_pixel(visual, pattern(x, y)));
@@ -98,7 +100,8 @@ class PatternOnScreen {
     const int y = height_ - 1;
     const unsigned long expected = to_pixel(DefaultVisual(display_, 0), pattern(x, y));
     for (int attempt = 0; attempt < 200 && !painted_; ++attempt) {
-      XImage* probe = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+      XImage* probe =
+          XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
       if (probe) {
         painted_ = (XGetPixel(probe, 0, 0) & 0xFFFFFF) == (expected & 0xFFFFFF);
         XDestroyImage(probe);
@@ -125,8 +128,8 @@ class X11Capture : public ::testing::Test {
 
   // The picture must be `width` x `height` 8-bit RGBA, alpha 255, showing the pattern
   // from desktop point (left, top).
-  void expect_pattern(const shell::Result<shell::PngBytes>& png, int left, int top,
-                      uint32_t width, uint32_t height) {
+  void expect_pattern(const shell::Result<shell::PngBytes>& png, int left, int top, uint32_t width,
+                      uint32_t height) {
     ASSERT_TRUE(png) << png.error_text();
     auto decoded = png_test::decode_png(png.value());
     ASSERT_TRUE(decoded);
@@ -142,9 +145,8 @@ class X11Capture : public ::testing::Test {
         if (got[0] != want.r || got[1] != want.g || got[2] != want.b || got[3] != 255) {
           if (wrong++ < 3) {
             ADD_FAILURE() << "pixel " << x << "," << y << ": got " << int(got[0]) << ","
-                          << int(got[1]) << "," << int(got[2]) << "," << int(got[3])
-                          << " want " << int(want.r) << "," << int(want.g) << ","
-                          << int(want.b) << ",255";
+                          << int(got[1]) << "," << int(got[2]) << "," << int(got[3]) << " want "
+                          << int(want.r) << "," << int(want.g) << "," << int(want.b) << ",255";
           }
         }
       }

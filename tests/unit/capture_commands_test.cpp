@@ -24,8 +24,8 @@ TEST_F(CaptureRegion, HandsThePictureOverAsAPngDataUrlBeforeReplying) {
   open_overlay();
   bool result_sent_before_reply = false;
   auto reply = run_command(host::capture_region_command, shell, region(-5, 7, 640, 480), [&] {
-    result_sent_before_reply = !shell.events().empty() &&
-                               shell.events().back().first == "capture-result";
+    result_sent_before_reply =
+        !shell.events().empty() && shell.events().back().first == "capture-result";
   });
   ASSERT_TRUE(reply) << reply.error_text();
   EXPECT_TRUE(reply.value().is_null());
@@ -167,8 +167,9 @@ TEST_F(CaptureFullscreen, TakesTheWholeScreenWithoutTouchingWindowsFirst) {
   shell.add_window("floating", true);
   auto reply = run_command(host::capture_fullscreen_command, shell);
   ASSERT_TRUE(reply) << reply.error_text();
-  EXPECT_EQ(shell.log(), (Log{"capture.screen", "capture.hide", "floating.hide", "floating.hide",
-                              "main.unminimize", "main.show", "main.focus", "emit capture-result"}));
+  EXPECT_EQ(shell.log(),
+            (Log{"capture.screen", "capture.hide", "floating.hide", "floating.hide",
+                 "main.unminimize", "main.show", "main.focus", "emit capture-result"}));
   EXPECT_EQ(shell.events().back().second["url"], "data:image/png;base64,iVBORw==");
 }
 

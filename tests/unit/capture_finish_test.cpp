@@ -9,8 +9,8 @@ using capture_test::CaptureTest;
 using capture_test::Log;
 using capture_test::run_command;
 
-const Log kFinishLog = {"capture.hide",    "floating.hide", "floating.hide", "main.unminimize",
-                        "main.show",       "main.focus",    "emit capture-result"};
+const Log kFinishLog = {"capture.hide", "floating.hide", "floating.hide",      "main.unminimize",
+                        "main.show",    "main.focus",    "emit capture-result"};
 
 using FinishCapture = CaptureTest;
 

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -118,10 +117,13 @@ TEST_F(PowerShellRunner, BuildsTheCommandLineAndPassesArgumentsInOrder) {
   records.erase(std::remove(records.begin(), records.end(), "powershell"), records.end());
   ASSERT_EQ(records.size(), 1u);
   const std::string args = read_file(bin_ / records[0]);
-  const std::regex expected(scripts_.string() +
-                            "/lumacrest_ps_[0-9]+_[0-9]+_[0-9]+\\.ps1\n"
-                            "C:\\\\Docs\\\\a b\\.docx\n\nsemi;colon \\$HOME\n");
-  EXPECT_TRUE(std::regex_match(args, expected)) << args;
+  const auto first_line = args.find('\n');
+  ASSERT_NE(first_line, std::string::npos) << args;
+  const auto script =
+      export_test::parse_temp_name(args.substr(0, first_line), "lumacrest_ps_", ".ps1");
+  ASSERT_TRUE(script) << args;
+  EXPECT_EQ(script->folder, scripts_.string());
+  EXPECT_EQ(args.substr(first_line + 1), "C:\\Docs\\a b.docx\n\nsemi;colon $HOME\n");
 }
 
 TEST_F(PowerShellRunner, WritesTheScriptByteForByte) {
@@ -244,34 +246,21 @@ TEST_F(PowerShellRunner, ConcurrentRunsUseDistinctScriptsAndLeaveNoneBehind) {
 
 // --- temporary names ---
 
-struct ParsedName {
-  std::string stem;
-  unsigned long long time = 0;
-  long long pid = 0;
-  unsigned long long counter = 0;
-};
-
-ParsedName parse_temp_name(const std::string& path) {
-  static const std::regex pattern(
-      R"(.*/(lumacrest_[a-z_]+_)([0-9]+)_([0-9]+)_([0-9]+)\.[a-z0-9]+)");
-  std::smatch match;
-  if (!std::regex_match(path, match, pattern)) return {};
-  return {match[1], std::stoull(match[2]), std::stoll(match[3]), std::stoull(match[4])};
-}
-
 TEST(TempNames, PictureAndScriptNamesShareOneCounter) {
   ScopedEnv tmp("TMPDIR", "/var/tmp/x");
-  const ParsedName first = parse_temp_name(temp_image_path());
-  const ParsedName second = parse_temp_name(temp_script_path());
-  const ParsedName third = parse_temp_name(temp_image_path());
-  EXPECT_EQ(first.stem, "lumacrest_word_img_");
-  EXPECT_EQ(second.stem, "lumacrest_ps_");
-  EXPECT_EQ(second.counter, first.counter + 1);
-  EXPECT_EQ(third.counter, first.counter + 2);
-  EXPECT_EQ(first.pid, static_cast<long long>(::getpid()));
-  EXPECT_LE(first.time, second.time);
-  EXPECT_TRUE(temp_image_path().starts_with("/var/tmp/x/lumacrest_word_img_"));
-  EXPECT_TRUE(temp_image_path().ends_with(".png"));
+  using export_test::parse_temp_name;
+  const auto first = parse_temp_name(temp_image_path(), "lumacrest_word_img_", ".png");
+  const auto second = parse_temp_name(temp_script_path(), "lumacrest_ps_", ".ps1");
+  const auto third = parse_temp_name(temp_image_path(), "lumacrest_word_img_", ".png");
+  ASSERT_TRUE(first && second && third);
+  EXPECT_EQ(first->folder, "/var/tmp/x");
+  EXPECT_EQ(second->counter, first->counter + 1);
+  EXPECT_EQ(third->counter, first->counter + 2);
+  EXPECT_EQ(first->pid, static_cast<long long>(::getpid()));
+  EXPECT_LE(first->time, second->time);
+  // Wall-clock nanoseconds: later than 2020, earlier than 2100.
+  EXPECT_GT(first->time, 1577836800ULL * 1000000000ULL);
+  EXPECT_LT(first->time, 4102444800ULL * 1000000000ULL);
 }
 
 TEST(TempNames, DefaultFolderIsTmp) {

@@ -11,6 +11,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/command.hpp"
@@ -93,6 +94,39 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
 inline void write_executable(const fs::path& path, const std::string& text) {
   write_file(path, text);
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A temporary file name "<folder>/<stem><time>_<pid>_<counter><extension>", taken apart.
+struct TempName {
+  std::string folder;
+  unsigned long long time = 0;
+  long long pid = 0;
+  unsigned long long counter = 0;
+};
+
+inline std::optional<TempName> parse_temp_name(const std::string& path, std::string_view stem,
+                                               std::string_view extension) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  std::string_view name = std::string_view(path).substr(slash + 1);
+  if (!name.starts_with(stem) || !name.ends_with(extension)) return std::nullopt;
+  name = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+  std::vector<std::string> numbers;
+  std::size_t start = 0;
+  for (;;) {
+    const auto underscore = name.find('_', start);
+    numbers.emplace_back(name.substr(start, underscore - start));
+    if (underscore == std::string_view::npos) break;
+    start = underscore + 1;
+  }
+  if (numbers.size() != 3) return std::nullopt;
+  for (const auto& number : numbers) {
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+  }
+  return TempName{path.substr(0, slash), std::stoull(numbers[0]), std::stoll(numbers[1]),
+                  std::stoull(numbers[2])};
 }
 
 // The folder of the stand-in PowerShell that plays Word (tests/support/powershell).

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -182,17 +181,14 @@ TEST_F(WordCommands, InsertPassesDocumentPicturePageAndCleansUp) {
   EXPECT_EQ(written.value(), expected_bytes.value());
 
   // Picture name first, script name next: consecutive counters, same folder.
-  const std::regex image_name(tmp_.string() +
-                              "/lumacrest_word_img_([0-9]+)_([0-9]+)_([0-9]+)\\.png");
-  const std::regex script_name(tmp_.string() + "/lumacrest_ps_([0-9]+)_([0-9]+)_([0-9]+)\\.ps1");
-  std::smatch image_match;
-  std::smatch script_match;
-  const std::string image_path = run["args"][1];
-  const std::string script_path = run["script_path"];
-  ASSERT_TRUE(std::regex_match(image_path, image_match, image_name)) << image_path;
-  ASSERT_TRUE(std::regex_match(script_path, script_match, script_name)) << script_path;
-  EXPECT_EQ(std::stoull(script_match[3]), std::stoull(image_match[3]) + 1);
-  EXPECT_EQ(std::stoll(image_match[2]), static_cast<long long>(::getpid()));
+  const auto image = export_test::parse_temp_name(run["args"][1], "lumacrest_word_img_", ".png");
+  const auto script = export_test::parse_temp_name(run["script_path"], "lumacrest_ps_", ".ps1");
+  ASSERT_TRUE(image) << run["args"][1];
+  ASSERT_TRUE(script) << run["script_path"];
+  EXPECT_EQ(image->folder, tmp_.string());
+  EXPECT_EQ(script->folder, tmp_.string());
+  EXPECT_EQ(script->counter, image->counter + 1);
+  EXPECT_EQ(image->pid, static_cast<long long>(::getpid()));
 
   EXPECT_TRUE(temp_files().empty());
 }

@@ -1,3 +1,5 @@
+#include "shell/png_encoder.hpp"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/png_encoder.hpp"
 #include "support/png_decode.hpp"
 
 namespace {
@@ -119,18 +120,23 @@ TEST(PngEncoder, RoundTripsThroughLibpngForManySizesAndContents) {
   };
   // The large ones are split into several stripes.
   const Case cases[] = {
-      {1, 1, noise, "1x1"},          {2, 1, gradient, "2x1"},
-      {1, 2, gradient, "1x2"},       {5, 3, noise, "5x3"},
-      {1, 300, gradient, "1x300"},   {300, 1, noise, "300x1"},
-      {257, 63, flat, "257x63"},     {1000, 1100, noise, "1000x1100 noise"},
-      {1000, 1100, flat, "1000x1100 flat"}, {64, 20000, gradient, "64x20000"},
+      {1, 1, noise, "1x1"},
+      {2, 1, gradient, "2x1"},
+      {1, 2, gradient, "1x2"},
+      {5, 3, noise, "5x3"},
+      {1, 300, gradient, "1x300"},
+      {300, 1, noise, "300x1"},
+      {257, 63, flat, "257x63"},
+      {1000, 1100, noise, "1000x1100 noise"},
+      {1000, 1100, flat, "1000x1100 flat"},
+      {64, 20000, gradient, "64x20000"},
   };
   for (const auto filter : {shell::PngFilter::Up, shell::PngFilter::Sub}) {
     shell::PngEncoder encoder(shell::PngOptions{.filter = filter});
     for (const auto& c : cases) {
       const auto rgba = make_rgba(c.width, c.height, c.pattern, true);
-      auto png = encoder.encode(PixelView{rgba.data(), c.width, c.height, c.width * 4ul,
-                                          shell::kRgbaLayout});
+      auto png = encoder.encode(
+          PixelView{rgba.data(), c.width, c.height, c.width * 4ul, shell::kRgbaLayout});
       ASSERT_TRUE(png) << c.name << ": " << png.error_text();
       expect_round_trip(png.value(), c.width, c.height, rgba,
                         std::string(c.name) + (filter == shell::PngFilter::Up ? " up" : " sub"));
@@ -193,11 +199,11 @@ TEST(PngEncoder, AReusedEncoderGivesEachPictureItsOwnBytes) {
 
 TEST(PngEncoder, OtherLevelsAndTheRunLengthStrategyStayReadable) {
   const auto rgba = make_rgba(640, 1800, flat, true);
-  for (const auto& options : {shell::PngOptions{.level = 1}, shell::PngOptions{.level = 6},
-                              shell::PngOptions{.level = 9},
-                              shell::PngOptions{.level = 1, .rle = true}}) {
-    auto png = shell::encode_png(PixelView{rgba.data(), 640, 1800, 640 * 4, shell::kRgbaLayout},
-                                 options);
+  for (const auto& options :
+       {shell::PngOptions{.level = 1}, shell::PngOptions{.level = 6}, shell::PngOptions{.level = 9},
+        shell::PngOptions{.level = 1, .rle = true}}) {
+    auto png =
+        shell::encode_png(PixelView{rgba.data(), 640, 1800, 640 * 4, shell::kRgbaLayout}, options);
     ASSERT_TRUE(png);
     expect_round_trip(png.value(), 640, 1800, rgba,
                       "level " + std::to_string(options.level) + (options.rle ? " rle" : ""));

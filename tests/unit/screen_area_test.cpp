@@ -1,8 +1,8 @@
+#include "shell/screen_area.hpp"
+
 #include <gtest/gtest.h>
 
 #include <limits>
-
-#include "shell/screen_area.hpp"
 
 namespace {
 

@@ -16,7 +16,9 @@ bool swap_flag(std::atomic<bool>& flag, bool value) {
   return flag.exchange(value, std::memory_order_seq_cst);
 }
 
-BackgroundState& background(shell::AppHandle& app) { return app.state<BackgroundState>(); }
+BackgroundState& background(shell::AppHandle& app) {
+  return app.state<BackgroundState>();
+}
 
 // The main window exists, is visible and is not minimised. A failed query counts as
 // "no" (not visible, not minimised).

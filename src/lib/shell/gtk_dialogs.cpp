@@ -45,8 +45,13 @@ void open_file_dialog(CommandRequest request, GtkFileChooserAction default_actio
   GtkFileChooserAction action = directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : default_action;
   GtkWindow* parent = nullptr;
   if (auto* window = app->find_window(request.window_label)) parent = GTK_WINDOW(window->window);
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      title.empty() ? nullptr : title.c_str(), parent, action, nullptr, nullptr);
+  if (title.empty()) {
+    title = action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER ? "Select Folder"
+            : action == GTK_FILE_CHOOSER_ACTION_SAVE        ? "Save File"
+                                                            : "Open File";
+  }
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser),
                                        multiple && action != GTK_FILE_CHOOSER_ACTION_SAVE);
   if (action == GTK_FILE_CHOOSER_ACTION_SAVE) {

@@ -103,8 +103,7 @@ void sub_filter_row(const uint8_t* rgba, std::size_t row_bytes, uint8_t* out) {
 
 // The filter type byte, then every byte minus the same byte of the row above (the row
 // above the first one counts as zeros).
-void up_filter_row(const uint8_t* rgba, const uint8_t* above, std::size_t row_bytes,
-                   uint8_t* out) {
+void up_filter_row(const uint8_t* rgba, const uint8_t* above, std::size_t row_bytes, uint8_t* out) {
   out[0] = kUpFilter;
   uint8_t* filtered = out + 1;
   if (!above) {
@@ -389,7 +388,9 @@ PngEncoder::PngEncoder(PngOptions options) : impl_(std::make_unique<Impl>()) {
 
 PngEncoder::~PngEncoder() = default;
 
-Result<PngBytes> PngEncoder::encode(const PixelView& image) { return impl_->encode(image); }
+Result<PngBytes> PngEncoder::encode(const PixelView& image) {
+  return impl_->encode(image);
+}
 
 Result<PngBytes> encode_png(const PixelView& image, PngOptions options) {
   PngEncoder encoder(options);

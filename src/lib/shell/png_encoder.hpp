@@ -36,9 +36,9 @@ struct PixelView {
 enum class PngFilter { Sub, Up };
 
 struct PngOptions {
-  int level = 2;                   // zlib level, 1 (fastest) to 9
-  bool rle = false;                // zlib's run-length strategy instead of the default matcher
-  unsigned threads = 0;            // 0: one per processor, at most 8
+  int level = 2;         // zlib level, 1 (fastest) to 9
+  bool rle = false;      // zlib's run-length strategy instead of the default matcher
+  unsigned threads = 0;  // 0: one per processor, at most 8
   PngFilter filter = PngFilter::Up;
 };
 

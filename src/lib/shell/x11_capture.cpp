@@ -10,8 +10,10 @@ namespace shell {
 namespace {
 
 // Calls come from the blocking pool, several at a time: one lock covers the connection,
-// the shared segment (the picture is encoded straight from it) and the encoder buffers.
-// The connection is the capture's own, so GTK's display is never touched off its thread.
+// the shared segment (the picture is encoded straight from it) and the encoder buffers,
+// so the connection is only ever used by one thread at a time (libX11 1.8 also turns on
+// its own thread support when it is loaded). The connection is the capture's own: GTK's
+// display is never touched off the UI thread.
 class X11ScreenCapture final : public ScreenCapture {
  public:
   std::optional<Screen> screen_at_point(int32_t x, int32_t y) override {

@@ -25,8 +25,12 @@ bool route_errors_to_traps(Display* display) {
   return true;
 }
 
-ErrorTrap::ErrorTrap() : outer_(current_trap) { current_trap = this; }
+ErrorTrap::ErrorTrap() : outer_(current_trap) {
+  current_trap = this;
+}
 
-ErrorTrap::~ErrorTrap() { current_trap = outer_; }
+ErrorTrap::~ErrorTrap() {
+  current_trap = outer_;
+}
 
 }  // namespace shell::x11

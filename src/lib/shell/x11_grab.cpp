@@ -129,9 +129,9 @@ struct X11ScreenGrabber::Impl {
   // Empty when shared memory cannot be used at all (then plain GetImage takes over).
   std::optional<Result<XImage*>> grab_shared(const Screen& area) {
     const int screen = DefaultScreen(display);
-    XImage* shared = XShmCreateImage(display, DefaultVisual(display, screen),
-                                     DefaultDepth(display, screen), ZPixmap, nullptr, &segment,
-                                     area.width, area.height);
+    XImage* shared =
+        XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                        ZPixmap, nullptr, &segment, area.width, area.height);
     if (!shared) return std::nullopt;
     const std::size_t needed = std::size_t(shared->bytes_per_line) * area.height;
     // Sized for the whole root window on first use, so that later pictures reuse it.
@@ -167,8 +167,8 @@ struct X11ScreenGrabber::Impl {
 
   Result<XImage*> grab_plain(const Screen& area) {
     x11::ErrorTrap trap;
-    XImage* plain = XGetImage(display, root(), area.x, area.y, area.width, area.height,
-                              AllPlanes, ZPixmap);
+    XImage* plain =
+        XGetImage(display, root(), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
     if (!plain || trap.error_code()) {
       if (plain) XDestroyImage(plain);
       return make_error("XGetImage failed");
@@ -275,8 +275,12 @@ X11ScreenGrabber::~X11ScreenGrabber() = default;
 std::optional<Screen> X11ScreenGrabber::monitor_at(int32_t x, int32_t y) {
   return impl_->monitor_at(x, y);
 }
-std::optional<Screen> X11ScreenGrabber::root_bounds() { return impl_->root_bounds(); }
-Result<PixelView> X11ScreenGrabber::grab(const Screen& area) { return impl_->grab(area); }
+std::optional<Screen> X11ScreenGrabber::root_bounds() {
+  return impl_->root_bounds();
+}
+Result<PixelView> X11ScreenGrabber::grab(const Screen& area) {
+  return impl_->grab(area);
+}
 bool X11ScreenGrabber::uses_shared_memory() const {
   return impl_->segment_attached && impl_->shared_memory;
 }

@@ -14,7 +14,6 @@ import {
   stopOffset,
   type BoxLayout,
   type PlaneRotation,
-  type Rect,
 } from "./geometry";
 import { createCanvas, loadImage } from "./image";
 
@@ -162,72 +161,44 @@ function drawBackground(ctx: CanvasRenderingContext2D, box: BoxLayout, o: Render
 }
 
 /**
- * Draws the picture through the three filters where the canvas ignores `ctx.filter`: the picture
- * is drawn alone on a canvas covering its pixels, with the same transform so that it is resampled
- * exactly as a direct draw would be, filtered per pixel, and copied over pixel for pixel (the clip
- * of the main canvas still applies).
+ * The picture through the three filters, at its own size: by the canvas where it applies
+ * `ctx.filter`, else per pixel with the filters' colour matrices. The filtered picture is then
+ * drawn like the picture itself. The filters and the resampling of that draw are both (up to
+ * clamping) linear in the colours, so their order does not show beyond rounding, and a render at
+ * scale 2 or 3 costs no more to filter than one at scale 1.
  */
-function drawFilteredByHand(
-  ctx: CanvasRenderingContext2D,
-  img: CanvasImageSource,
-  at: Rect,
-  canvasWidth: number,
-  canvasHeight: number,
-  frame: Frame,
-  o: RenderOptions,
-): void {
-  const [a, b, c, d, e, f] = frame;
-  const xs: number[] = [];
-  const ys: number[] = [];
-  for (const [x, y] of [
-    [at.x, at.y],
-    [at.x + at.width, at.y],
-    [at.x, at.y + at.height],
-    [at.x + at.width, at.y + at.height],
-  ] as [number, number][]) {
-    xs.push(a * x + c * y + e);
-    ys.push(b * x + d * y + f);
+function filteredPicture(img: CanvasImageSource, width: number, height: number, o: RenderOptions): HTMLCanvasElement {
+  const native = canvasFilterWorks();
+  const layer = createCanvas(width, height, { willReadFrequently: !native });
+  if (native) {
+    layer.ctx.filter = filterText(o.brightness, o.contrast, o.saturation);
+    layer.ctx.drawImage(img, 0, 0, width, height);
+    return layer.canvas;
   }
-  const left = Math.max(0, Math.floor(Math.min(...xs)));
-  const top = Math.max(0, Math.floor(Math.min(...ys)));
-  const right = Math.min(canvasWidth, Math.ceil(Math.max(...xs)));
-  const bottom = Math.min(canvasHeight, Math.ceil(Math.max(...ys)));
-  const width = right - left;
-  const height = bottom - top;
-  if (width <= 0 || height <= 0) return;
-  const layer = createCanvas(width, height, { willReadFrequently: true });
-  layer.ctx.setTransform(a, b, c, d, e - left, f - top);
-  layer.ctx.drawImage(img, at.x, at.y, at.width, at.height);
+  layer.ctx.drawImage(img, 0, 0, width, height);
   const pixels = layer.ctx.getImageData(0, 0, width, height);
   filterPixels(pixels.data, o.brightness, o.contrast, o.saturation);
   layer.ctx.putImageData(pixels, 0, 0);
-  ctx.save();
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.drawImage(layer.canvas, left, top);
-  ctx.restore();
-  layer.canvas.width = 0;
-  layer.canvas.height = 0;
+  return layer.canvas;
 }
 
 function drawPicture(
   ctx: CanvasRenderingContext2D,
   img: CanvasImageSource,
+  pictureWidth: number,
+  pictureHeight: number,
   box: BoxLayout,
-  canvasWidth: number,
-  canvasHeight: number,
-  frame: Frame,
   o: RenderOptions,
 ): void {
   const at = box.picture;
   if (isIdentityFilter(o.brightness, o.contrast, o.saturation)) {
     ctx.drawImage(img, at.x, at.y, at.width, at.height);
-  } else if (canvasFilterWorks()) {
-    ctx.filter = filterText(o.brightness, o.contrast, o.saturation);
-    ctx.drawImage(img, at.x, at.y, at.width, at.height);
-    ctx.filter = "none";
-  } else {
-    drawFilteredByHand(ctx, img, at, canvasWidth, canvasHeight, frame, o);
+    return;
   }
+  const filtered = filteredPicture(img, pictureWidth, pictureHeight, o);
+  ctx.drawImage(filtered, at.x, at.y, at.width, at.height);
+  filtered.width = 0;
+  filtered.height = 0;
 }
 
 function drawBorder(ctx: CanvasRenderingContext2D, box: BoxLayout, o: RenderOptions): void {
@@ -251,7 +222,7 @@ export function drawEdit(
   const rotation = planeRotation(o.rotateZ, box.width, box.height, box.scale);
   const width = rotation?.canvasWidth ?? box.canvasWidth;
   const height = rotation?.canvasHeight ?? box.canvasHeight;
-  const { canvas, ctx } = createCanvas(width, height);
+  const { canvas, ctx } = createCanvas(width, height, { willReadFrequently: true });
   const frame = boxFrame(box, rotation);
   ctx.setTransform(...frame);
   if (rotation) {
@@ -269,7 +240,7 @@ export function drawEdit(
     roundedRectPath(ctx, 0, 0, box.width, box.height, o.roundedCorner);
     ctx.clip();
   }
-  drawPicture(ctx, img, box, width, height, frame, o);
+  drawPicture(ctx, img, pictureWidth, pictureHeight, box, o);
   if (clipped) ctx.restore();
   drawBorder(ctx, box, o);
   return canvas;
