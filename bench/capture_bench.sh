@@ -14,7 +14,7 @@ if [[ ! -x "$bench" ]]; then
 fi
 if ! command -v scrot >/dev/null; then
   echo "installing scrot for the comparison" >&2
-  apt-get install -y scrot >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q scrot >/dev/null
 fi
 
 run() {  # size scene

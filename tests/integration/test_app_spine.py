@@ -214,10 +214,10 @@ class PageServer(AppTestCase):
             policy = page["policy"]
             self.assertTrue(policy, name)
             # The quoted policy, with script hashes (and style nonces) added to its sources.
-            stripped = re.sub(r" 'sha256-[A-Za-z0-9+/=]{44}'", "", policy)
+            stripped = re.sub(r" 'sha256-[A-Za-z0-9+/=]{44}'", "", policy).replace(" 'wasm-unsafe-eval'", "")
             stripped = re.sub(r" 'nonce-[A-Za-z0-9+/=]+'", "", stripped)
             self.assertEqual(stripped, POLICY, name)
-            self.assertRegex(policy, r"script-src 'self' 'unsafe-inline'( 'sha256-[A-Za-z0-9+/=]{44}')+;")
+            self.assertRegex(policy, r"script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'( 'sha256-[A-Za-z0-9+/=]{44}')+;")
         nonce = lambda text: re.search(r"'nonce-([^']+)'", text)
         self.assertTrue(nonce(result["capture"]["policy"]), "inline style gets a nonce")
         again = app.eval("main", "return (await fetch('/capture')).headers.get('content-security-policy')")

@@ -131,7 +131,8 @@ inline std::optional<TempName> parse_temp_name(const std::string& path, std::str
 
 // The folder of the stand-in PowerShell that plays Word (tests/support/powershell).
 inline fs::path stand_in_powershell_dir() {
-  return fs::path(__FILE__).parent_path().parent_path() / "support" / "powershell";
+  // Absolute, since the runner searches only absolute PATH entries.
+  return fs::absolute(fs::path(__FILE__).parent_path().parent_path() / "support" / "powershell");
 }
 
 // A command request whose reply lands in `reply()`.

@@ -122,7 +122,8 @@ TEST_F(PageServerTest, PagePolicyAddsScriptHashesAndLeavesStylesAloneWithoutInli
   ASSERT_TRUE(served.content_security_policy.has_value());
   EXPECT_EQ(*served.content_security_policy,
             "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
-            "script-src 'self' 'unsafe-inline' 'sha256-one' 'sha256-two' 'sha256-page'; "
+            "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval' 'sha256-one' 'sha256-two' "
+            "'sha256-page'; "
             "object-src 'none'; base-uri 'self'; frame-src 'none'");
   EXPECT_EQ(nonces_, 0) << "a page without inline styles needs no nonce";
 }
@@ -135,10 +136,11 @@ TEST_F(PageServerTest, EachInlineStyleGetsTheResponsesFreshNonce) {
             "</style><STYLE nonce=\"n1\" media=\"print\">body{color:red}</STYLE></head>"
             "<body>capture</body></html>");
   ASSERT_TRUE(first.content_security_policy.has_value());
-  EXPECT_EQ(*first.content_security_policy,
-            "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline' "
-            "'nonce-n1'; script-src 'self' 'unsafe-inline' 'sha256-one' 'sha256-two'; "
-            "object-src 'none'; base-uri 'self'; frame-src 'none'");
+  EXPECT_EQ(
+      *first.content_security_policy,
+      "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline' "
+      "'nonce-n1'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval' 'sha256-one' 'sha256-two'; "
+      "object-src 'none'; base-uri 'self'; frame-src 'none'");
   EXPECT_NE(second.body.find("nonce=\"n2\""), std::string::npos);
   EXPECT_NE(second.content_security_policy->find("'nonce-n2'"), std::string::npos);
   EXPECT_EQ(second.content_security_policy->find("'nonce-n1'"), std::string::npos);

@@ -69,8 +69,12 @@ ServedAsset serve_page_asset(const PageAssets& assets, std::string_view request_
     return served;
   }
 
-  std::vector<std::string_view> script_sources(assets.common_script_hashes.begin(),
-                                               assets.common_script_hashes.end());
+  // WebAssembly compilation is allowed (never script eval): the WebP encoder and the
+  // text recognition engine are WebAssembly modules served from our own assets, and
+  // the web view refuses to instantiate them without this source.
+  std::vector<std::string_view> script_sources = {"'wasm-unsafe-eval'"};
+  script_sources.insert(script_sources.end(), assets.common_script_hashes.begin(),
+                        assets.common_script_hashes.end());
   script_sources.insert(script_sources.end(), asset->inline_script_hashes.begin(),
                         asset->inline_script_hashes.end());
   std::string policy = add_policy_sources(base_policy, "script-src", script_sources);

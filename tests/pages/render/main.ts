@@ -19,8 +19,10 @@ const only = params.get("only") ? new RegExp(params.get("only")!) : undefined;
 
 /** Both engines draw the same edit within this per-channel difference, pixel for pixel... */
 const crossTolerance = 3;
-/** ...away from edges, which each engine anti-aliases its own way (GPU and CPU canvases alike). */
+/** ...but for this share of the pixels away from edges... */
 const crossOutliers = 0.0005;
+/** ...and this share of all pixels (edges are anti-aliased by each engine its own way). */
+const crossEdgeOutliers = 0.001;
 
 // ---- fixtures: exact pixel values, identical in every engine ----
 
@@ -532,6 +534,7 @@ installHarness(async (io) => {
           keep(`diff ${name}`, diffImage(mine, theirs));
           t.note(`all pixels: max ${d.max.toFixed(0)}, mean ${d.mean.toFixed(3)}, ${(d.over * 100).toFixed(3)} % over ${crossTolerance}`);
           t.note(`away from edges: max ${split.interiorMax.toFixed(1)}; on edges (${(split.edges * 100).toFixed(2)} % of pixels): max ${split.edgeMax.toFixed(0)}`);
+          t.that(d.over <= crossEdgeOutliers, `${(d.over * 100).toFixed(3)} % of all pixels differ by more than ${crossTolerance}`);
           t.that(
             split.interiorOver <= crossOutliers,
             `${(split.interiorOver * 100).toFixed(3)} % of the pixels away from edges differ by more than ${crossTolerance} (max ${split.interiorMax.toFixed(1)})`,

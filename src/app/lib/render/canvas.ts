@@ -113,18 +113,19 @@ function drawShadow(ctx: CanvasRenderingContext2D, box: BoxLayout, o: RenderOpti
   const offsetX = -a * away + c * shadow.offsetY;
   const offsetY = -b * away + d * shadow.offsetY;
   const reach = r + 3 * shadow.blur + shadow.offsetY;
-  const corners: [number, number][] = [
-    [0, 0],
-    [box.width - r, 0],
-    [0, box.height - r],
-    [box.width - r, box.height - r],
-  ];
-  for (const [x, y] of corners) {
+  for (const [onRight, onBottom] of [
+    [false, false],
+    [true, false],
+    [false, true],
+    [true, true],
+  ]) {
+    const x = onRight ? box.width - r : 0;
+    const y = onBottom ? box.height - r : 0;
     // the outline near this corner: the box rectangle cut down to the corner's neighbourhood
-    const left = x === 0 ? 0 : Math.max(0, box.width - reach);
-    const top = y === 0 ? 0 : Math.max(0, box.height - reach);
-    const right = x === 0 ? Math.min(box.width, reach) : box.width;
-    const bottom = y === 0 ? Math.min(box.height, reach) : box.height;
+    const left = onRight ? Math.max(0, box.width - reach) : 0;
+    const top = onBottom ? Math.max(0, box.height - reach) : 0;
+    const right = onRight ? box.width : Math.min(box.width, reach);
+    const bottom = onBottom ? box.height : Math.min(box.height, reach);
     ctx.save();
     ctx.beginPath();
     ctx.rect(x, y, r, r);
@@ -222,6 +223,9 @@ export function drawEdit(
   const rotation = planeRotation(o.rotateZ, box.width, box.height, box.scale);
   const width = rotation?.canvasWidth ?? box.canvasWidth;
   const height = rotation?.canvasHeight ?? box.canvasHeight;
+  // A canvas kept in memory rather than on the GPU: it is drawn once and then read whole by the
+  // PNG encoder, and on a software GL (a desktop without a GPU driver) a GPU canvas is several
+  // times slower at both.
   const { canvas, ctx } = createCanvas(width, height, { willReadFrequently: true });
   const frame = boxFrame(box, rotation);
   ctx.setTransform(...frame);
