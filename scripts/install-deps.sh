@@ -9,14 +9,14 @@ mode="${1:-build}"
 
 build_packages=(
   build-essential cmake pkg-config git
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libnotify-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev
   nlohmann-json3-dev libdeflate-dev libbrotli-dev libpng-dev zlib1g-dev
   libx11-dev libxext-dev libxtst-dev libxrandr-dev
   nodejs npm
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus dbus-x11 x11-utils xdotool imagemagick scrot
+  xvfb xauth dbus dbus-x11 x11-utils xdotool imagemagick scrot xcompmgr flameshot
   python3 python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1 python3-dbus
   chromium clang libclang-rt-14-dev webkit2gtk-driver
 )

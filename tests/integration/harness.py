@@ -115,8 +115,6 @@ class App:
             "XDG_RUNTIME_DIR": control_dir,
             "NO_AT_BRIDGE": "1",
             "GDK_BACKEND": "x11",
-            "WEBKIT_DISABLE_DMABUF_RENDERER": "1",
-            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
             "LIBGL_ALWAYS_SOFTWARE": "1",
             "LUMACREST_TEST_CONTROL": self.control_path,
         })

@@ -82,7 +82,14 @@ export function CaptureOverlay() {
     if (!current.selecting) return;
     setDrag({ ...current, selecting: false });
     const region = toDeviceRegion(selectionRect(current.start, current.end), effectiveRatio(window.devicePixelRatio));
-    if (isCapturable(region)) send("capture_region", { x: region.x, y: region.y, w: region.w, h: region.h });
+    if (!isCapturable(region)) return;
+    // The rectangle goes away when the drag ends; ask for the picture once that frame has
+    // been drawn and handed to the desktop's compositor, so the rectangle is not in it.
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() =>
+        setTimeout(() => send("capture_region", { x: region.x, y: region.y, w: region.w, h: region.h }), 50),
+      ),
+    );
   };
 
   const rect = selectionRect(drag.start, drag.end);

@@ -292,7 +292,7 @@ class StatusNotifierTray final : public PlatformTray {
     return nullptr;
   }
 
-  // Menu item ids: 0 is the root, 1..n the spec's items in order.
+  // Menu item ids: 0 is the root, 1..n the tray description's items in order.
   bool known_item(gint32 id) const {
     return id >= 0 && static_cast<std::size_t>(id) <= target_->spec().menu.size();
   }

@@ -23,7 +23,8 @@ class TrayTarget {
 
   const TraySpec& spec() const { return spec_; }
 
-  // The menu item at `index` of the spec was chosen; disabled items report nothing.
+  // The menu item at `index` of the tray description was chosen; disabled items report
+  // nothing.
   void choose(std::size_t index) {
     if (index >= spec_.menu.size() || !spec_.menu[index].enabled || !on_menu_) return;
     on_menu_(app_, TrayMenuEvent{spec_.menu[index].id});

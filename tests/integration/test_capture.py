@@ -1,0 +1,169 @@
+"""The capture road on the real app: overlay, drag, region and full-screen capture, hand-over."""
+
+import base64
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import AppTestCase, wait_until
+from pngread import decode_data_url, decode_png, pixel
+
+ARTIFACTS = os.path.join(os.environ.get("LUMACREST_ARTIFACTS", os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "../../test-artifacts")), "screenshots")
+
+LISTEN_MAIN = """
+    window.__results = []; window.__cancelled = 0;
+    await window.__LUMACREST__.listen("capture-result", (payload) =>
+        window.__results.push({ keys: Object.keys(payload), background: payload.background, url: payload.url }));
+    await window.__LUMACREST__.listen("capture-cancelled", () => { window.__cancelled++; });
+    return true;"""
+LISTEN_OVERLAY = """
+    window.__opened = 0;
+    await window.__LUMACREST__.listen("capture-overlay-open", () => { window.__opened++; });
+    return true;"""
+
+
+def pattern_colour(x, y):
+    """The known picture shown under the overlay: every pixel tells where it is."""
+    return ((x * 7) % 256, (y * 5) % 256, ((x // 16 + y // 16) * 40) % 256)
+
+
+class CaptureRoad(AppTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # A compositing manager, as on a desktop: the transparent overlay shows what is under it.
+        cls.compositor = subprocess.Popen(["xcompmgr"], env=dict(os.environ, **cls.display.env()),
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.pattern_dir = tempfile.mkdtemp(prefix="lumacrest-pattern-")
+        ppm = os.path.join(cls.pattern_dir, "pattern.ppm")
+        width, height = 600, 400
+        with open(ppm, "wb") as out:
+            out.write(b"P6 %d %d 255\n" % (width, height))
+            out.write(bytes(v for y in range(height) for x in range(width) for v in pattern_colour(x, y)))
+        cls.pattern = subprocess.Popen(
+            ["display", "-immutable", "-geometry", "+100+200", ppm],
+            env=dict(os.environ, **cls.display.env()), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.5)
+
+    @classmethod
+    def tearDownClass(cls):
+        for process in (cls.pattern, cls.compositor):
+            process.terminate()
+            process.wait(5)
+        super().tearDownClass()
+
+    def open_overlay(self, app, from_window="main"):
+        self.assertEqual(app.invoke(from_window, "start_capture"), {"ok": True, "value": None})
+        wait_until(lambda: app.windows()["capture"]["visible"], what="overlay shown")
+
+    def setUp(self):
+        self.app = self.start_app()
+        self.app.eval("main", LISTEN_MAIN)
+        self.app.eval("capture", LISTEN_OVERLAY)
+
+    def results(self):
+        return self.app.eval("main", "return window.__results")
+
+    def screen_now(self, name):
+        path = self.display.screenshot(os.path.join(ARTIFACTS, name))
+        return decode_png(open(path, "rb").read())
+
+    def assert_same_pixels(self, image, screen, left, top):
+        mismatches = [(x, y) for y in range(image["height"]) for x in range(image["width"])
+                      if pixel(image, x, y)[:3] != pixel(screen, left + x, top + y)[:3]]
+        self.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ from the screen")
+
+    def test_the_picture_is_the_screen_under_the_region(self):
+        app = self.app
+        self.open_overlay(app)
+        time.sleep(0.5)
+        screen = self.screen_now("capture-overlay-up.png")
+        self.assertEqual(app.invoke("capture", "capture_region", {"x": 150, "y": 250, "w": 200, "h": 150}),
+                         {"ok": True, "value": None})
+        result = wait_until(self.results, what="capture-result")[0]
+        self.assertEqual(result["keys"], ["background", "url"])
+        image = decode_data_url(result["url"])
+        self.assertEqual((image["width"], image["height"], image["channels"]), (200, 150, 4))
+        self.assertTrue(all(pixel(image, x, y)[3] == 255 for x in range(0, 200, 7) for y in range(0, 150, 7)))
+        self.assert_same_pixels(image, screen, 150, 250)
+
+    def test_a_drag_hands_the_dragged_area_to_the_main_page(self):
+        app = self.app
+        self.open_overlay(app)
+        windows = app.windows()
+        self.assertFalse(windows["main"]["visible"])
+        self.assertFalse(windows["floating"]["visible"])
+        self.assertEqual(app.eval("capture", "return window.__opened"), 1)
+        time.sleep(0.5)
+        screen = self.screen_now("capture-before-drag.png")
+        # Drag from (150, 250) to (350, 400) on screen, as a user would.
+        run = self.display.run
+        run("xdotool", "mousemove", "150", "250", "mousedown", "1")
+        for x, y in ((200, 300), (300, 360), (350, 400)):
+            run("xdotool", "mousemove", str(x), str(y))
+            time.sleep(0.05)
+        self.screen_now("capture-drag-in-progress.png")
+        run("xdotool", "mouseup", "1")
+        results = wait_until(self.results, timeout=20, what="capture-result")
+        self.assertEqual(len(results), 1)
+        self.assertFalse(results[0]["background"], "main was on screen when the overlay opened")
+        image = decode_data_url(results[0]["url"])
+        with open(os.path.join(ARTIFACTS, "capture-region.png"), "wb") as out:
+            out.write(base64.b64decode(results[0]["url"].split(",", 1)[1]))
+        self.assertEqual((image["width"], image["height"]), (200, 150))
+        # The selection rectangle is gone from the screen before the picture is taken.
+        self.assert_same_pixels(image, screen, 150, 250)
+        windows = app.windows()
+        self.assertTrue(windows["main"]["visible"])
+        self.assertFalse(windows["capture"]["visible"])
+
+    def test_region_rules(self):
+        app = self.app
+        self.open_overlay(app)
+        small = app.invoke("capture", "capture_region", {"x": 100, "y": 100, "w": 9, "h": 500})
+        self.assertEqual(small, {"ok": False, "error": "La región debe ser de al menos 10x10 píxeles"})
+        outside = app.invoke("capture", "capture_region", {"x": 5000, "y": 5000, "w": 50, "h": 50})
+        self.assertEqual(outside, {"ok": False, "error": "failed to capture area"})
+        self.assertTrue(app.windows()["capture"]["visible"], "the overlay stays up after a failure")
+        self.assertEqual(self.results(), [])
+        # A second start while the overlay is up changes nothing.
+        self.assertEqual(app.invoke("main", "start_capture"), {"ok": True, "value": None})
+        self.assertEqual(app.eval("capture", "return window.__opened"), 1)
+        clipped = app.invoke("capture", "capture_region", {"x": 1900, "y": 1060, "w": 100, "h": 100})
+        self.assertEqual(clipped, {"ok": True, "value": None})
+        result = wait_until(self.results, what="capture-result")[0]
+        image = decode_data_url(result["url"])
+        self.assertEqual((image["width"], image["height"]), (20, 20))
+
+    def test_escape_cancels_and_restores_main(self):
+        app = self.app
+        self.open_overlay(app)
+        time.sleep(0.5)
+        self.display.run("xdotool", "key", "Escape")
+        wait_until(lambda: app.eval("main", "return window.__cancelled") == 1, what="capture-cancelled")
+        windows = wait_until(lambda: (lambda w: w if w["main"]["visible"] else None)(app.windows()),
+                             what="main back")
+        self.assertFalse(windows["capture"]["visible"])
+        self.assertEqual(self.results(), [])
+
+    def test_background_follows_where_main_was(self):
+        app = self.app
+        self.assertEqual(app.invoke("main", "hide_to_background")["ok"], True)
+        self.open_overlay(app, from_window="floating")
+        self.assertEqual(app.invoke("capture", "capture_region", {"x": 0, "y": 0, "w": 50, "h": 50})["ok"], True)
+        first = wait_until(self.results, what="first result")[0]
+        self.assertTrue(first["background"], "main was hidden when the overlay opened")
+        self.assertTrue(app.windows()["main"]["visible"], "the hand-over shows main")
+        # The bubble's full-screen capture after a completed capture reports background.
+        self.assertEqual(app.invoke("floating", "capture_fullscreen"), {"ok": True, "value": None})
+        results = wait_until(lambda: (lambda r: r if len(r) == 2 else None)(self.results()), what="second result")
+        self.assertTrue(results[1]["background"])
+        image = decode_data_url(results[1]["url"])
+        self.assertEqual((image["width"], image["height"]), (1920, 1080))
+
+
+if __name__ == "__main__":
+    unittest.main()
