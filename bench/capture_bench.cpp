@@ -261,12 +261,29 @@ std::optional<ScrotFigures> time_scrot(int runs, const std::string& path) {
 }
 
 // ---- request to capture-result in the page ---------------------------------------------
-// Hook for the end-to-end figure: start the real app (lumacrest-test) on this display,
-// have a page call `capture_fullscreen`, and time from the call until the main page's
-// `capture-result` listener has the data URL; return the median of `runs` in ms. Until
-// that is wired up it reports nothing and the ratio prints as n/a.
-std::optional<double> measure_request_to_page_event(int /*runs*/) {
-  return std::nullopt;
+// Runs the page-side measurement (bench/capture_page_event.py, named by
+// LUMACREST_PAGE_EVENT_SCRIPT) on this display against the real app: the capture page asks
+// for the whole screen and the main page notes when `capture-result` arrives. Its last
+// output line is the median in ms.
+std::optional<double> measure_request_to_page_event(int runs, const shell::Screen& screen) {
+  const char* script = std::getenv("LUMACREST_PAGE_EVENT_SCRIPT");
+  if (!script || !*script) return std::nullopt;
+  const std::string command = std::string("python3 '") + script + "' --runs " +
+                              std::to_string(runs) + " --width " + std::to_string(screen.width) +
+                              " --height " + std::to_string(screen.height) + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string last;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    if (std::strncmp(line, "data URL", 8) == 0) std::printf("%s", line);
+    last = line;
+  }
+  if (pclose(pipe) != 0 || last.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(last.c_str(), &end);
+  if (end == last.c_str()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -373,7 +390,7 @@ int main(int argc, char** argv) {
   } else {
     std::printf("scrot                   not available\n");
   }
-  const auto page_event_ms = measure_request_to_page_event(runs);
+  const auto page_event_ms = measure_request_to_page_event(runs, whole);
   if (page_event_ms) {
     std::printf("request to capture-result in page %8.2f ms\n", *page_event_ms);
   } else {

@@ -17,6 +17,10 @@ if ! command -v scrot >/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q scrot >/dev/null
 fi
 
+# The end-to-end figure drives the test build of the app on the same display.
+export LUMACREST_PAGE_EVENT_SCRIPT="$root/bench/capture_page_event.py"
+export LUMACREST_BINARY="${LUMACREST_BINARY:-$build/lumacrest-test}"
+
 run() {  # size scene
   echo "== $1 $2"
   LUMACREST_XVFB_SCREEN="${1}x24" "$root/tests/support/with-display.sh" \

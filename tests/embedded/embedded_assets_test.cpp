@@ -91,7 +91,7 @@ TEST(EmbeddedAssets, ScriptHashesAndThePagePolicy) {
   ASSERT_TRUE(main.content_security_policy.has_value());
   EXPECT_EQ(*main.content_security_policy,
             "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
-            "script-src 'self' 'unsafe-inline' " +
+            "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval' " +
                 std::string(kAppScriptHash) + " " + std::string(kCaptureScriptHash) + " " +
                 std::string(kMainInlineHash) +
                 "; object-src 'none'; base-uri 'self'; frame-src 'none'");

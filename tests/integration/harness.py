@@ -87,6 +87,18 @@ class Display:
                     process.wait()
 
 
+class ExistingDisplay(Display):
+    """The X server of $DISPLAY (for example one a benchmark script started), with a bus of its own."""
+
+    def start(self):
+        self.display = os.environ["DISPLAY"]
+        self.dbus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.bus_address = self.dbus.stdout.readline().strip()
+        return self
+
+
 class App:
     """One run of the real binary. `home` may be shared between runs to test persistence."""
 

@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../../tests/pages/unit/fake-bridge";
 import { RootLayout } from "../components/root-layout";
 import { CaptureOverlay } from "./capture-overlay";
@@ -27,6 +27,10 @@ function drag(root: HTMLElement, from: [number, number], to: [number, number], r
   if (release) fireEvent.mouseUp(root, { clientX: to[0], clientY: to[1] });
 }
 
+// The region is sent once the frame without the rectangle has been drawn.
+const sentAfterPaint = (expected: unknown) => vi.waitFor(() => expect(bridge.calls).toEqual(expected));
+const pastPaint = () => act(() => new Promise((resolve) => setTimeout(resolve, 200)));
+
 // The bridge resolves on a microtask; let subscriptions settle.
 const settle = () => act(() => Promise.resolve());
 
@@ -42,7 +46,7 @@ afterEach(() => {
 });
 
 describe("CaptureOverlay", () => {
-  it("sends the dragged region in device pixels and labels it in CSS pixels", () => {
+  it("sends the dragged region in device pixels and labels it in CSS pixels", async () => {
     setRatio(1.5);
     const { root } = renderOverlay();
     drag(root, [10, 20], [110, 70], false);
@@ -56,15 +60,16 @@ describe("CaptureOverlay", () => {
     expect(screen.getByTestId("size-label").style.top).toBe("-2px");
 
     fireEvent.mouseUp(root);
-    expect(bridge.calls).toEqual([{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
     expect(screen.queryByTestId("selection-rect")).toBeNull();
+    expect(bridge.calls).toEqual([]);
+    await sentAfterPaint([{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
   });
 
-  it("sends the same region for a drag in the opposite direction", () => {
+  it("sends the same region for a drag in the opposite direction", async () => {
     setRatio(1.5);
     const { root } = renderOverlay();
     drag(root, [110, 70], [10, 20]);
-    expect(bridge.calls).toEqual([{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
+    await sentAfterPaint([{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
   });
 
   it.each([
@@ -72,18 +77,19 @@ describe("CaptureOverlay", () => {
     ["10 device pixels wide", [0, 0], [10, 100], 1],
     ["10 device pixels high", [0, 0], [100, 10], 1],
     ["10 device pixels at ratio 2", [0, 0], [5, 5], 2],
-  ] as const)("sends nothing for %s", (_what, from, to, ratio) => {
+  ] as const)("sends nothing for %s", async (_what, from, to, ratio) => {
     setRatio(ratio);
     const { root } = renderOverlay();
     drag(root, [from[0], from[1]], [to[0], to[1]]);
+    await pastPaint();
     expect(bridge.calls).toEqual([]);
   });
 
-  it("sends 11 × 11 and falls back to ratio 1 when the page reports none", () => {
+  it("sends 11 × 11 and falls back to ratio 1 when the page reports none", async () => {
     setRatio(0);
     const { root } = renderOverlay();
     drag(root, [3, 4], [14, 15]);
-    expect(bridge.calls).toEqual([{ command: "capture_region", args: { x: 3, y: 4, w: 11, h: 11 } }]);
+    await sentAfterPaint([{ command: "capture_region", args: { x: 3, y: 4, w: 11, h: 11 } }]);
   });
 
   it("ignores moves and releases without a press", () => {

@@ -114,7 +114,7 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       };
     });
   }
-  function deliver(event, payloadText) {
+  function dispatch(event, payloadText) {
     var set = listeners.get(event);
     if (!set) return;
     var payload = payloadText === undefined || payloadText === null ? null : JSON.parse(payloadText);
@@ -122,7 +122,20 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       try { handler(payload); } catch (e) { console.error(e); }
     });
   }
+  // Events reach the listeners in the order they were sent, also when a large payload
+  // has to be fetched first.
+  var queue = Promise.resolve();
+  function deliver(event, payloadText) {
+    queue = queue.then(function () { dispatch(event, payloadText); });
+  }
+  function deliverStored(event, path) {
+    var text = fetch(path).then(function (response) { return response.text(); });
+    queue = queue.then(function () { return text; }).then(function (payloadText) {
+      dispatch(event, payloadText);
+    }, function (error) { console.error(error); });
+  }
   Object.defineProperty(window, "__LUMACREST_DELIVER__", { value: deliver });
+  Object.defineProperty(window, "__LUMACREST_DELIVER_STORED__", { value: deliverStored });
   Object.defineProperty(window, "__LUMACREST__", {
     value: Object.freeze({ label: label, invoke: invoke, listen: listen })
   });

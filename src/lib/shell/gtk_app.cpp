@@ -153,12 +153,36 @@ Result<std::shared_ptr<Window>> GtkApp::build_window(const WindowAttributes& att
 Status GtkApp::emit_event(std::string_view event, const nlohmann::json& payload) {
   // The payload text is built once, off the UI thread, and handed to every page as a
   // string argument: no script source is made from it.
-  auto text = std::make_shared<std::string>(json_text(payload));
+  std::shared_ptr<const std::string> text = std::make_shared<std::string>(json_text(payload));
   bool posted = post([this, name = std::string(event), text] {
-    for (auto* window : windows()) deliver_to_window(*window, name, *text);
+    for (auto* window : windows()) deliver_to_window(*window, name, text);
   });
   if (!posted) return make_error("the event loop is not running");
   return success();
+}
+
+std::string GtkApp::store_payload(std::shared_ptr<const std::string> payload_text) {
+  std::string path = kStoredPayloadPrefix + std::to_string(++next_payload_);
+  stored_payloads_[path] = std::move(payload_text);
+  // A page that never fetches (it was reloaded or closed) must not keep the payload alive.
+  g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, 60,
+      [](gpointer data) -> gboolean {
+        auto* entry = static_cast<std::pair<GtkApp*, std::string>*>(data);
+        entry->first->stored_payloads_.erase(entry->second);
+        return G_SOURCE_REMOVE;
+      },
+      new std::pair<GtkApp*, std::string>(this, path),
+      [](gpointer data) { delete static_cast<std::pair<GtkApp*, std::string>*>(data); });
+  return path;
+}
+
+std::shared_ptr<const std::string> GtkApp::take_payload(std::string_view path) {
+  auto found = stored_payloads_.find(path);
+  if (found == stored_payloads_.end()) return nullptr;
+  auto payload = std::move(found->second);
+  stored_payloads_.erase(found);
+  return payload;
 }
 
 void GtkApp::request_exit(int code) {

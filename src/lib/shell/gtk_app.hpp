@@ -35,6 +35,10 @@ struct NativeWindow {
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
 
+// Event payloads from this size on are fetched by the page rather than passed to it.
+inline constexpr std::size_t kStoredPayloadBytes = 256 * 1024;
+inline constexpr char kStoredPayloadPrefix[] = "/__lumacrest/event-payload/";
+
 class GtkApp final : public AppHandle {
  public:
   GtkApp(std::shared_ptr<ManagedState> state, std::vector<Extension> extensions, SetupStep setup,
@@ -83,7 +87,10 @@ class GtkApp final : public AppHandle {
   void load_page(NativeWindow& window);
   void first_page_loaded();
   void deliver_to_window(NativeWindow& window, std::string_view event,
-                         const std::string& payload_text);
+                         const std::shared_ptr<const std::string>& payload_text);
+  // Large event payloads wait here until the page fetches them (once per delivery).
+  std::string store_payload(std::shared_ptr<const std::string> payload_text);
+  std::shared_ptr<const std::string> take_payload(std::string_view path);
   void handle_page_call(NativeWindow& window, std::string message_text, ReplyChannel reply);
   WebKitWebContext* web_context() const { return web_context_.get(); }
   const RunContext& context() const { return context_; }
@@ -116,6 +123,8 @@ class GtkApp final : public AppHandle {
   WebKitWebView* first_view_ = nullptr;
   bool first_page_pending_ = true;
   std::vector<std::string> deferred_loads_;
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> stored_payloads_;
+  uint64_t next_payload_ = 0;
 };
 
 }  // namespace shell::gtk

@@ -97,16 +97,20 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
-void deliver(NativeWindow& window, const char* event, const std::string& payload_text) {
-  if (!is_own_origin(webkit_web_view_get_uri(window.view))) return;
+void call_page(NativeWindow& window, const char* body, const char* event, const char* value) {
   GVariantDict arguments;
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "event", g_variant_new_string(event));
-  g_variant_dict_insert_value(&arguments, "payload", g_variant_new_string(payload_text.c_str()));
-  webkit_web_view_call_async_javascript_function(
-      window.view,
-      "if (window.__LUMACREST_DELIVER__) window.__LUMACREST_DELIVER__(event, payload);", -1,
-      g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_variant_dict_insert_value(&arguments, "value", g_variant_new_string(value));
+  webkit_web_view_call_async_javascript_function(window.view, body, -1,
+                                                 g_variant_dict_end(&arguments), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
+}
+
+void deliver(NativeWindow& window, const char* event, const std::string& payload_text) {
+  if (!is_own_origin(webkit_web_view_get_uri(window.view))) return;
+  call_page(window, "if (window.__LUMACREST_DELIVER__) window.__LUMACREST_DELIVER__(event, value);",
+            event, payload_text.c_str());
 }
 
 }  // namespace
@@ -168,10 +172,21 @@ void window_destroyed(NativeWindow& window) {
 }
 
 void GtkApp::deliver_to_window(NativeWindow& window, std::string_view event,
-                               const std::string& payload_text) {
+                               const std::shared_ptr<const std::string>& payload_text) {
   std::string name(event);
   if (!window.listened_events.count(name)) return;
-  deliver(window, name.c_str(), payload_text);
+  if (!is_own_origin(webkit_web_view_get_uri(window.view))) return;
+  if (payload_text->size() < kStoredPayloadBytes) {
+    deliver(window, name.c_str(), *payload_text);
+    return;
+  }
+  // Handing megabytes to a script as an argument is slow; the page fetches them from the
+  // page server instead, which streams them.
+  const std::string path = store_payload(payload_text);
+  call_page(window,
+            "if (window.__LUMACREST_DELIVER_STORED__) "
+            "window.__LUMACREST_DELIVER_STORED__(event, value);",
+            name.c_str(), path.c_str());
 }
 
 void GtkApp::handle_page_call(NativeWindow& window, std::string message_text, ReplyChannel reply) {

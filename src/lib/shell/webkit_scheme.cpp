@@ -42,9 +42,15 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   if (host != kHost) return finish_with_error(request, "unknown host");
 
   const RunContext& context = app->context();
-  if (!context.assets) return finish_with_error(request, "no pages are embedded");
-  ServedAsset served =
-      serve_page_asset(*context.assets, path, context.content_security_policy, fresh_nonce);
+  ServedAsset served;
+  if (g_str_has_prefix(path.c_str(), kStoredPayloadPrefix)) {
+    auto payload = app->take_payload(path);
+    if (!payload) return finish_with_error(request, "no such event payload");
+    served = ServedAsset{200, "application/json", *payload, std::nullopt};
+  } else {
+    if (!context.assets) return finish_with_error(request, "no pages are embedded");
+    served = serve_page_asset(*context.assets, path, context.content_security_policy, fresh_nonce);
+  }
 
   const gsize size = served.body.size();
   auto* body = new std::string(std::move(served.body));

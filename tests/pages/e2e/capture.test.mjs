@@ -28,6 +28,12 @@ async function box(locator) {
   return b;
 }
 
+// Two frames and the short wait the overlay leaves the compositor, with room to spare.
+async function callsAfterPaint(page) {
+  await page.waitForTimeout(300);
+  return bridgeCalls(page);
+}
+
 describe("capture overlay", () => {
   it("sends a drag at device pixel ratio 1.5 in device pixels and labels it in CSS pixels", async () => {
     const { context, page, problems } = await openOverlay({ deviceScaleFactor: 1.5 });
@@ -46,8 +52,9 @@ describe("capture overlay", () => {
     assert.deepEqual(await bridgeCalls(page), []);
 
     await page.mouse.up();
-    assert.deepEqual(await bridgeCalls(page), [{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
     assert.equal(await page.getByTestId("selection-rect").count(), 0);
+    // The region goes out once the frame without the rectangle is on screen.
+    assert.deepEqual(await callsAfterPaint(page), [{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
     // The hint and the Cancel button stay until the native side hides the window.
     assert.ok(await page.getByText("Drag to select").isVisible());
     assert.ok(await page.getByRole("button", { name: "Cancel" }).isVisible());
@@ -61,12 +68,12 @@ describe("capture overlay", () => {
     await page.mouse.down();
     await page.mouse.move(110, 200);
     await page.mouse.up();
-    assert.deepEqual(await bridgeCalls(page), []);
+    assert.deepEqual(await callsAfterPaint(page), []);
     await page.mouse.move(100, 100);
     await page.mouse.down();
     await page.mouse.move(111, 111);
     await page.mouse.up();
-    assert.deepEqual(await bridgeCalls(page), [{ command: "capture_region", args: { x: 100, y: 100, w: 11, h: 11 } }]);
+    assert.deepEqual(await callsAfterPaint(page), [{ command: "capture_region", args: { x: 100, y: 100, w: 11, h: 11 } }]);
     await context.close();
   });
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env python3
+"""Request to `capture-result` in the main page: with the app in the background, the
+bubble asks for the whole screen and the main page notes when the event arrives (same
+clock), so the picture is of the benchmark's screen rather than of the app.
+Runs on the X server of $DISPLAY; prints the median in milliseconds on the last line."""
+
+import argparse
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/integration"))
+from harness import App, ExistingDisplay, wait_until  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--width", type=int, required=True)
+    parser.add_argument("--height", type=int, required=True)
+    options = parser.parse_args()
+    display = ExistingDisplay().start()
+    app = App(display).start()
+    try:
+        app.eval("main", """
+            window.__arrivals = [];
+            await window.__LUMACREST__.listen("capture-result", (payload) =>
+                window.__arrivals.push({ at: performance.timeOrigin + performance.now(), size: payload.url.length }));
+            return true;""")
+        times = []
+        for run in range(options.runs):
+            app.invoke("main", "hide_to_background")
+            wait_until(lambda: not app.windows()["main"]["visible"], what="main hidden")
+            sent = app.eval("floating", """
+                const sent = performance.timeOrigin + performance.now();
+                await window.__LUMACREST__.invoke("capture_fullscreen");
+                return sent;""", timeout=60)
+            arrival = wait_until(lambda: (lambda a: a[run] if len(a) > run else None)(
+                app.eval("main", "return window.__arrivals")), timeout=60, what="capture-result")
+            times.append(arrival["at"] - sent)
+            wait_until(lambda: app.windows()["main"]["visible"], what="main back")
+        print(f"data URL of {arrival['size'] / 1e6:.1f} MB per event")
+        print(f"{statistics.median(times):.2f}")
+    finally:
+        app.stop()
+        display.stop()
+
+
+if __name__ == "__main__":
+    main()
