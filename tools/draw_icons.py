@@ -6,6 +6,11 @@ and a crest arc over the lens. Every size is drawn from the shapes themselves (n
 scaled from a bigger picture), with edges antialiased from signed distances.
 
     python3 tools/draw_icons.py [output-dir]
+
+The page icon public/favicon.ico holds the 16, 32, 48 and 256 pixel images (the last as
+PNG) of icon.ico:
+    convert 'config/icons/icon.ico[1]' 'config/icons/icon.ico[0]' \
+            'config/icons/icon.ico[3]' 'config/icons/icon.ico[5]' public/favicon.ico
 """
 
 import math
