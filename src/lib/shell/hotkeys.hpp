@@ -19,7 +19,7 @@ using ShortcutHandler =
 
 // System-wide key combinations: modifiers first, one key last, joined by "+"
 // (for example "CTRL+SHIFT+F12"). Both calls may be made from any thread; they are
-// carried out on the UI thread and the caller waits for the answer.
+// carried out on the service's own thread and the caller waits for the answer.
 class HotkeyService {
  public:
   virtual ~HotkeyService() = default;
