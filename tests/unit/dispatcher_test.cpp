@@ -75,6 +75,27 @@ TEST_F(DispatcherTest, ArgumentErrorsNameTheKeyAndTheCommand) {
   for (const auto& entry : app.log()) EXPECT_EQ(entry.rfind("capture.", 0), std::string::npos);
 }
 
+TEST_F(DispatcherTest, MissingKeysAreReportedInTheOrderTheyAreRead) {
+  struct Case {
+    Json args;
+    std::string key;
+  };
+  const Case cases[] = {
+      {Json::object(), "x"},
+      {{{"x", 1}}, "y"},
+      {{{"h", 20}, {"w", 20}, {"y", 1}}, "x"},
+      {{{"x", 1}, {"y", 1}, {"h", 20}}, "w"},
+  };
+  for (const auto& c : cases) {
+    auto reply = call("capture_region", c.args);
+    ASSERT_FALSE(reply) << c.args.dump();
+    EXPECT_EQ(reply.error_text(), "invalid args `" + c.key +
+                                      "` for command `capture_region`: command capture_region "
+                                      "missing required key " +
+                                      c.key);
+  }
+}
+
 TEST_F(DispatcherTest, SetBackgroundModeWithoutShortcutSwitchesItOff) {
   auto reply = call("set_background_mode", {{"enabled", false}});
   ASSERT_TRUE(reply) << reply.error_text();
