@@ -2,7 +2,8 @@
 // every call. Pages see window.__LUMACREST__ exactly as in the shell: { label, invoke, listen }.
 import { existsSync } from "node:fs";
 import { chromium } from "playwright-core";
-import { outDir } from "./server.mjs";
+import { after, before } from "node:test";
+import { outDir, startServer } from "./server.mjs";
 
 const executablePath = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
 
@@ -118,4 +119,21 @@ export function cssColor(locator, property) {
 export function assertColor(actual, expected, what) {
   const ok = actual.length === 4 && actual.every((v, i) => Math.abs(v - expected[i]) <= (i < 3 ? 1 : 0.005));
   if (!ok) throw new Error(`${what}: expected ${JSON.stringify(expected)}, got ${JSON.stringify(actual)}`);
+}
+
+/**
+ * Starts the page server and a browser before the tests of the calling file and stops
+ * both after them. The fields are set once the file's first test runs.
+ */
+export function useServerAndBrowser() {
+  const suite = { server: undefined, browser: undefined };
+  before(async () => {
+    suite.server = await startServer();
+    suite.browser = await launch();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  return suite;
 }

@@ -1,21 +1,11 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { assertColor, bridgeCalls, cssColor, launch, openPage } from "./browser.mjs";
-import { startServer } from "./server.mjs";
+import { describe, it } from "node:test";
+import { assertColor, bridgeCalls, cssColor, openPage, useServerAndBrowser } from "./browser.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = useServerAndBrowser();
 
 async function openOverlay(options = {}) {
-  const opened = await openPage(browser, server.url, "/capture", { label: "capture", ...options });
+  const opened = await openPage(suite.browser, suite.server.url, "/capture", { label: "capture", ...options });
   await opened.page.getByText(options.lang === "es" ? "Arrastra para seleccionar" : "Drag to select").waitFor();
   // The event subscription resolves asynchronously after mount.
   await opened.page.waitForFunction(() => window.__bridgeListenerCount("capture-overlay-open") === 1);

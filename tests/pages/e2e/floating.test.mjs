@@ -1,18 +1,8 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { assertColor, bridgeCalls, cssColor, launch, openPage } from "./browser.mjs";
-import { startServer } from "./server.mjs";
+import { describe, it } from "node:test";
+import { assertColor, bridgeCalls, cssColor, openPage, useServerAndBrowser } from "./browser.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = useServerAndBrowser();
 
 // The floating window is 280 x 120 logical pixels.
 const windowSize = { width: 280, height: 120 };
@@ -20,7 +10,7 @@ const windowSize = { width: 280, height: 120 };
 async function openBubble(options = {}) {
   const { fakeClock, ...rest } = options;
   const beforeLoad = fakeClock ? (p) => p.clock.install() : undefined;
-  const opened = await openPage(browser, server.url, "/floating", { label: "floating", viewport: windowSize, beforeLoad, ...rest });
+  const opened = await openPage(suite.browser, suite.server.url, "/floating", { label: "floating", viewport: windowSize, beforeLoad, ...rest });
   await opened.page.getByTestId("bubble").waitFor();
   // A fake clock flows with real time until paused; from here on only runFor moves it.
   if (fakeClock) await opened.page.clock.pauseAt(Date.now() + 1000);
@@ -153,7 +143,7 @@ describe("floating bubble", () => {
 
     // Another page of the same origin (the main window) stores the background shortcut.
     const main = await context.newPage();
-    await main.goto(server.url + "/__e2e/desktop.html");
+    await main.goto(suite.server.url + "/__e2e/desktop.html");
     await main.evaluate(() => localStorage.setItem("lumacrest_bg_shortcut", "Ctrl + Shift + F12"));
     await page.waitForFunction(
       () => document.querySelector("[data-testid=shortcut-label]")?.textContent === "Ctrl + Shift + F12",

@@ -3,23 +3,13 @@
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join, resolve } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launch, openPage } from "./browser.mjs";
-import { startServer } from "./server.mjs";
+import { before, describe, it } from "node:test";
+import { openPage, useServerAndBrowser } from "./browser.mjs";
 
 const shotsDir = resolve(import.meta.dirname, "../../../test-artifacts/screenshots");
 
-let server;
-let browser;
-before(async () => {
-  await mkdir(shotsDir, { recursive: true });
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = useServerAndBrowser();
+before(() => mkdir(shotsDir, { recursive: true }));
 
 const texts = {
   en: { hint: "Drag to select", open: "Open" },
@@ -37,7 +27,7 @@ async function appFrame(page) {
 for (const lang of ["en", "es"]) {
   describe(`screenshots (${lang})`, () => {
     it("overlay with a drag in progress", async () => {
-      const { context, page, problems } = await openPage(browser, server.url, "/__e2e/desktop.html?page=/capture", {
+      const { context, page, problems } = await openPage(suite.browser, suite.server.url, "/__e2e/desktop.html?page=/capture", {
         label: "capture",
         lang,
         deviceScaleFactor: 1.5,
@@ -58,7 +48,7 @@ for (const lang of ["en", "es"]) {
 
     for (const state of ["closed", "open"]) {
       it(`bubble ${state}`, async () => {
-        const { context, page, problems } = await openPage(browser, server.url, "/__e2e/desktop.html?page=/floating", {
+        const { context, page, problems } = await openPage(suite.browser, suite.server.url, "/__e2e/desktop.html?page=/floating", {
           label: "floating",
           lang,
           deviceScaleFactor: 2,

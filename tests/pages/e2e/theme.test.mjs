@@ -1,25 +1,15 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { assertColor, cssColor, launch, openPage } from "./browser.mjs";
-import { startServer } from "./server.mjs";
+import { describe, it } from "node:test";
+import { assertColor, cssColor, openPage, useServerAndBrowser } from "./browser.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = useServerAndBrowser();
 
 describe("root layout and theme", () => {
   it("serves every page with the shared head, and the provider sets the stored language", async () => {
     for (const path of ["/", "/capture", "/floating"]) {
-      const raw = await (await fetch(server.url + path)).text();
+      const raw = await (await fetch(suite.server.url + path)).text();
       assert.match(raw, /<html lang="es"/, `${path}: static language attribute`);
-      const { context, page, problems } = await openPage(browser, server.url, path, { lang: "es" });
+      const { context, page, problems } = await openPage(suite.browser, suite.server.url, path, { lang: "es" });
       await page.waitForFunction(() => document.getElementById("root")?.childElementCount > 0);
       const head = await page.evaluate(() => ({
         lang: document.documentElement.lang,
@@ -43,14 +33,14 @@ describe("root layout and theme", () => {
   });
 
   it("starts in English without a stored language and stores it", async () => {
-    const { context, page } = await openPage(browser, server.url, "/");
+    const { context, page } = await openPage(suite.browser, suite.server.url, "/");
     await page.waitForFunction(() => document.documentElement.lang === "en");
     assert.equal(await page.evaluate(() => localStorage.getItem("lumacrest_lang")), "en");
     await context.close();
   });
 
   it("switches the page colours with the dark class and gives code the mono family", async () => {
-    const { context, page } = await openPage(browser, server.url, "/");
+    const { context, page } = await openPage(suite.browser, suite.server.url, "/");
     const body = page.locator("body");
     assertColor(await cssColor(body, "backgroundColor"), [250, 250, 249, 1], "light background");
     assertColor(await cssColor(body, "color"), [24, 24, 27, 1], "light text");
@@ -79,7 +69,7 @@ describe("root layout and theme", () => {
       ["no-preference", "0.3s"],
       ["reduce", "1e-05s"],
     ]) {
-      const { context, page } = await openPage(browser, server.url, "/floating", {
+      const { context, page } = await openPage(suite.browser, suite.server.url, "/floating", {
         reducedMotion,
         viewport: { width: 280, height: 120 },
       });
