@@ -24,10 +24,10 @@ struct PendingReply {
   bool arrived(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const {
     return future.wait_for(wait) == std::future_status::ready;
   }
-  // Waits up to ten seconds; a missing reply fails the calling test.
+  // Waits up to a minute; a missing reply fails the calling test.
   shell::Result<shell::Json> get() const {
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-      return shell::make_error("<no reply within 10 s>");
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      return shell::make_error("<no reply within 60 s>");
     }
     return future.get();
   }

@@ -10,11 +10,11 @@
 #include "export/save_image.hpp"
 #include "export_test_env.hpp"
 #include "support/fake_shell.hpp"
+#include "support/replies.hpp"
 
 namespace image_export {
 namespace {
 
-using export_test::CapturedCall;
 using export_test::read_file;
 using export_test::TempDir;
 using export_test::write_file;
@@ -146,9 +146,9 @@ TEST(IoErrorText, IsTheSystemMessageAndTheCode) {
 class SaveImageCommand : public ::testing::Test {
  protected:
   shell::Result<shell::Json> call(shell::Json args) {
-    CapturedCall captured;
-    save_image_file_command(captured.request(app_, "save_image_file", std::move(args)));
-    return captured.reply();
+    fake::PendingReply reply;
+    save_image_file_command(fake::make_request(app_, "save_image_file", std::move(args), reply));
+    return reply.get();
   }
 
   fake::FakeShell app_;

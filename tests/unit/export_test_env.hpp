@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,31 +133,5 @@ inline fs::path stand_in_powershell_dir() {
   // Absolute, since the runner searches only absolute PATH entries.
   return fs::absolute(fs::path(__FILE__).parent_path().parent_path() / "support" / "powershell");
 }
-
-// A command request whose reply lands in `reply()`.
-class CapturedCall {
- public:
-  shell::CommandRequest request(shell::AppHandle& app, const std::string& name, shell::Json args) {
-    shell::CommandRequest call;
-    call.name = name;
-    call.args = std::move(args);
-    call.window_label = "main";
-    call.app = &app;
-    call.reply = channel();
-    return call;
-  }
-  shell::ReplyChannel channel() {
-    auto promise = promise_;
-    return shell::ReplyChannel(
-        [promise](shell::Result<shell::Json> result) { promise->set_value(std::move(result)); });
-  }
-  // The one reply (waits for it).
-  shell::Result<shell::Json> reply() { return future_.get(); }
-
- private:
-  std::shared_ptr<std::promise<shell::Result<shell::Json>>> promise_ =
-      std::make_shared<std::promise<shell::Result<shell::Json>>>();
-  std::future<shell::Result<shell::Json>> future_ = promise_->get_future();
-};
 
 }  // namespace export_test

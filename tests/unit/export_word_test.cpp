@@ -17,11 +17,11 @@
 #include "export/export_commands.hpp"
 #include "export_test_env.hpp"
 #include "support/fake_shell.hpp"
+#include "support/replies.hpp"
 
 namespace image_export {
 namespace {
 
-using export_test::CapturedCall;
 using export_test::ScopedEnv;
 using export_test::TempDir;
 using shell::Json;
@@ -60,15 +60,15 @@ class WordCommands : public ::testing::Test {
   }
 
   shell::Result<Json> list() {
-    CapturedCall captured;
-    list_word_docs_command(app_, captured.channel());
-    return captured.reply();
+    fake::PendingReply reply;
+    list_word_docs_command(app_, reply.channel());
+    return reply.get();
   }
 
   shell::Result<Json> insert(Json args) {
-    CapturedCall captured;
-    insert_into_word_command(captured.request(app_, "insert_into_word", std::move(args)));
-    return captured.reply();
+    fake::PendingReply reply;
+    insert_into_word_command(fake::make_request(app_, "insert_into_word", std::move(args), reply));
+    return reply.get();
   }
 
   shell::Result<Json> insert(const std::string& file_path, uint32_t page,
@@ -344,18 +344,19 @@ TEST_F(WordCommands, TempPathThatIsNotUtf8IsRefusedAndCleanedUp) {
 TEST_F(WordCommands, ConcurrentInsertionsEachCleanUp) {
   set_word({{"documents", documents()}});
   constexpr int kCalls = 8;
-  std::vector<CapturedCall> calls(kCalls);
+  std::vector<fake::PendingReply> calls(kCalls);
   std::vector<std::thread> threads;
   for (int i = 0; i < kCalls; ++i) {
     threads.emplace_back([this, &calls, i] {
-      insert_into_word_command(calls[i].request(
+      insert_into_word_command(fake::make_request(
           app_, "insert_into_word",
-          {{"filePath", "C:\\Docs\\Informe.docx"}, {"pageNumber", i}, {"dataUrl", kPngDataUrl}}));
+          {{"filePath", "C:\\Docs\\Informe.docx"}, {"pageNumber", i}, {"dataUrl", kPngDataUrl}},
+          calls[i]));
     });
   }
   for (auto& thread : threads) thread.join();
   for (auto& call : calls) {
-    auto reply = call.reply();
+    auto reply = call.get();
     EXPECT_TRUE(reply.ok()) << reply.error_text();
   }
   std::set<std::string> pictures;
