@@ -125,7 +125,6 @@ std::vector<NativeWindow*> GtkApp::windows() {
 
 void GtkApp::forget_window(NativeWindow* window) {
   window->alive->store(false);
-  if (first_view_ == window->view) first_view_ = nullptr;
   auto found = windows_.find(window->attributes.label);
   if (found != windows_.end() && found->second.get() == window) windows_.erase(found);
   // The framework's default: the application ends when its last window is gone.

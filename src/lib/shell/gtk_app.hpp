@@ -120,7 +120,6 @@ class GtkApp final : public AppHandle {
   std::atomic<int> exit_code_{0};
   ObjectPtr<WebKitWebContext> web_context_;
   std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
-  WebKitWebView* first_view_ = nullptr;
   bool first_page_pending_ = true;
   std::vector<std::string> deferred_loads_;
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> stored_payloads_;

@@ -120,7 +120,6 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   }
   gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(native->view));
   gtk_widget_show(GTK_WIDGET(native->view));
-  if (!first_view_) first_view_ = native->view;
 
   NativeWindow* raw = native.get();
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete_event), raw);
