@@ -100,9 +100,11 @@ function CanvasPreviewImpl(props: CanvasPreviewProps) {
   const backdrop = useMemo(() => backdropStyle(canvasBg, dark), [canvasBg, dark]);
   const content = useMemo(() => contentStyle({ rotateX, rotateY, rotateZ }), [rotateX, rotateY, rotateZ]);
   const group = useMemo(() => groupStyle(aspectRatio), [aspectRatio]);
+  // The colours by value: a caller may hand the same colours in a new list.
+  const colorsKey = JSON.stringify(customColors);
   const box = useMemo(
-    () => boxStyle({ bgType, customColors, padding, roundedCorner, shadow, borderWidth, borderColor }),
-    [bgType, customColors, padding, roundedCorner, shadow, borderWidth, borderColor],
+    () => boxStyle({ bgType, customColors: JSON.parse(colorsKey) as string[], padding, roundedCorner, shadow, borderWidth, borderColor }),
+    [bgType, colorsKey, padding, roundedCorner, shadow, borderWidth, borderColor],
   );
   const filtered = useMemo(
     () => pictureStyle({ aspectRatio, brightness, contrast, saturation }),
@@ -161,7 +163,7 @@ function CanvasPreviewImpl(props: CanvasPreviewProps) {
                   {...{ [previewOnlyAttribute]: "" }}
                   title={t("deleteCapture")}
                   aria-label={t("deleteCapture")}
-                  onClick={onClose}
+                  onClick={() => onClose()}
                   className="absolute -right-2 -top-2 z-10 flex size-6 items-center justify-center rounded-full bg-black/50 text-white opacity-0 shadow-md transition-opacity duration-150 group-hover:opacity-100 hover:bg-black/70"
                 >
                   <svg width={12} height={12} viewBox="0 0 12 12" fill="none" stroke="currentColor" strokeWidth={2.5} strokeLinecap="round" aria-hidden>
