@@ -23,3 +23,7 @@ if node -e "process.exit(require('./package.json').scripts['bench:render'] ? 0 :
   echo "=== page rendering"
   npm run --silent bench:render
 fi
+if node -e "process.exit(require('./package.json').scripts['bench:preview'] ? 0 : 1)"; then
+  echo "=== live preview"
+  npm run --silent bench:preview
+fi

@@ -66,8 +66,10 @@ function mount(p: PropertiesPanelProps) {
   };
 }
 
-const openAdvanced = () => fireEvent.click(screen.getByRole("button", { name: /Mostrar avanzado/ }));
-const slider = (name: string) => screen.getByRole("slider", { name });
+// Queries by label and text: role queries compute every accessible name and are slow on a panel this size.
+const openAdvanced = () => fireEvent.click(screen.getByText("Mostrar avanzado"));
+const slider = (name: string) => screen.getByLabelText(name, { selector: "input[type=range]" });
+const button = (text: string) => screen.getByText(text, { selector: "button, button *" }).closest("button")!;
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);
@@ -108,7 +110,7 @@ describe("PropertiesPanel: what it shows", () => {
     expect(screen.queryByTestId("advanced")).toBeNull();
     openAdvanced();
     expect(screen.getByTestId("advanced")).toBeInTheDocument();
-    expect(screen.getByRole("button", { name: /Ocultar avanzado/ })).toHaveAttribute("aria-expanded", "true");
+    expect(button("Ocultar avanzado")).toHaveAttribute("aria-expanded", "true");
     first.unmount();
     mount(p);
     expect(screen.queryByTestId("advanced")).toBeNull();
@@ -135,10 +137,7 @@ describe("PropertiesPanel: what it shows", () => {
   ])("rotation %d/%d/%d marks %s as active", (x, y, z, active) => {
     mount(panelProps({ rotateX: x, rotateY: y, rotateZ: z }));
     openAdvanced();
-    const pressed = screen
-      .getAllByRole("button", { pressed: true })
-      .filter((b) => b.closest("[data-testid=advanced]"))
-      .map((b) => b.textContent);
+    const pressed = [...screen.getByTestId("advanced").querySelectorAll("button[aria-pressed=true]")].map((b) => b.textContent);
     expect(pressed).toEqual(active ? [active] : []);
   });
 
@@ -150,7 +149,7 @@ describe("PropertiesPanel: what it shows", () => {
       expect(screen.getByText(text)).toBeInTheDocument();
     }
     expect(screen.getByPlaceholderText("Nombre del archivo")).toBeInTheDocument();
-    expect(screen.getByRole("button", { name: "Restablecer todo" })).toBeInTheDocument();
+    expect(screen.getByLabelText("Restablecer todo")).toBeInstanceOf(HTMLButtonElement);
   });
 });
 
@@ -159,13 +158,13 @@ describe("PropertiesPanel: what it reports", () => {
     const p = panelProps({ bgType: "g1" });
     mount(p);
     fireEvent.change(screen.getByPlaceholderText("File name"), { target: { value: "shot" } });
-    fireEvent.click(screen.getByRole("button", { name: "Reset all" }));
-    fireEvent.click(screen.getByRole("button", { name: "g5" }));
-    fireEvent.click(screen.getByRole("button", { name: "Custom" }));
-    fireEvent.click(screen.getByRole("button", { name: "none" }));
+    fireEvent.click(screen.getByLabelText("Reset all"));
+    fireEvent.click(screen.getByLabelText("g5"));
+    fireEvent.click(screen.getByLabelText("Custom"));
+    fireEvent.click(screen.getByLabelText("none"));
     fireEvent.change(slider("Padding"), { target: { value: "48" } });
-    fireEvent.click(screen.getByRole("button", { name: "9:16" }));
-    fireEvent.click(screen.getByRole("button", { name: "Auto" }));
+    fireEvent.click(button("9:16"));
+    fireEvent.click(button("Auto"));
     openAdvanced();
     fireEvent.change(slider("X"), { target: { value: "-45" } });
     fireEvent.change(slider("Y"), { target: { value: "30" } });
@@ -202,8 +201,8 @@ describe("PropertiesPanel: what it reports", () => {
     p.onRotateZChange.mockImplementation((v: number) => order.push(`z${v}`));
     mount(p);
     openAdvanced();
-    fireEvent.click(screen.getByRole("button", { name: "Horizontal" }));
-    fireEvent.click(screen.getByRole("button", { name: "Diagonal" }));
+    fireEvent.click(button("Horizontal"));
+    fireEvent.click(button("Diagonal"));
     expect(order).toEqual(["x12", "y0", "z0", "x8", "y-18", "z0"]);
   });
 });
