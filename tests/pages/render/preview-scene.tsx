@@ -59,7 +59,7 @@ export async function mountPreview(picture: string, p: EditParams, options: Scen
         dark={false}
         onCanvasBgChange={() => {}}
         onClose={() => {}}
-        contentRef={(node) => {
+        contentRef={(node: HTMLElement | null) => {
           content = node;
         }}
       />

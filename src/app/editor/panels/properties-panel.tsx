@@ -231,7 +231,7 @@ function PropertiesPanelImpl(p: PropertiesPanelProps) {
                   );
                 })}
               </div>
-              <div className="mt-1 flex flex-col gap-2 pt-3">
+              <div className="mt-1 flex flex-col gap-2">
                 <AxisSlider letter="X" value={p.rotateX} onChange={p.onRotateXChange} />
                 <AxisSlider letter="Y" value={p.rotateY} onChange={p.onRotateYChange} />
                 <AxisSlider letter="Z" value={p.rotateZ} onChange={p.onRotateZChange} />

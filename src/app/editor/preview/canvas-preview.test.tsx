@@ -143,7 +143,7 @@ describe("CanvasPreview view", () => {
 
 describe("CanvasPreview content", () => {
   it("hands out the content node, untransformed without a rotation", () => {
-    const ref = createRef<HTMLDivElement>();
+    const ref = createRef<HTMLElement>();
     const { update } = mount(props({ contentRef: ref }));
     expect(ref.current).toBe(screen.getByTestId("preview-content"));
     expect(ref.current!.style.transform).toBe("");

@@ -23,7 +23,7 @@ export interface CanvasPreviewProps extends EditParams {
   /** The clear button. */
   onClose: () => void;
   /** Receives the content node: the element that carries the 3D transform, drawn by the snapshot path. */
-  contentRef?: Ref<HTMLDivElement>;
+  contentRef?: Ref<HTMLElement> | Ref<HTMLDivElement>;
   dark: boolean;
 }
 
@@ -153,7 +153,7 @@ function CanvasPreviewImpl(props: CanvasPreviewProps) {
       </div>
       <div ref={backdropRef} style={{ width: "100%", height: "100%", ...backdrop }} data-testid="preview-backdrop">
         <div ref={layerRef} style={layerStyle} data-testid="preview-layer">
-          <div ref={contentRef} style={content} data-testid="preview-content">
+          <div ref={contentRef as Ref<HTMLDivElement> | undefined} style={content} data-testid="preview-content">
             {mockupDevice !== null ? (
               <DeviceFrame device={mockupDevice} color={mockupColor} image={image} />
             ) : (
