@@ -533,6 +533,27 @@ test("snapshot: the backdrop and its bar stay out of a render", async (t) => {
   }
 });
 
+test("snapshot: the clear button stays out of a render, even while it shows", async (t) => {
+  const picture = photo(320, 200);
+  const p = edit({ bgType: "g1", padding: 20, rotateX: 12 });
+  const scene = await mountPreview(picture, p);
+  try {
+    const button = scene.content.querySelector<HTMLElement>("[data-preview-only]");
+    t.that(button !== null, "the clear button is in the content node");
+    if (!button) return;
+    const hidden = await renderEditedImage({ image: picture, params: p, contentNode: scene.content }, 1);
+    button.style.opacity = "1";
+    button.style.transition = "none";
+    const shown = await renderEditedImage({ image: picture, params: p, contentNode: scene.content }, 1);
+    t.that(hidden !== null && shown !== null, "two renders");
+    if (!hidden || !shown) return;
+    const d = compare(await decode(hidden), await decode(shown), 0);
+    t.equal(d.max, 0, "largest difference between the renders with the button hidden and shown");
+  } finally {
+    scene.remove();
+  }
+});
+
 const screenCases: [string, (io: HarnessIO) => Case][] = [
   [
     "canvas render looks like the preview: shadow, corners, gradient, padding",
