@@ -173,6 +173,13 @@ describe("CanvasPreview content", () => {
     expect(content.innerHTML).toBe(html);
   });
 
+  it("a device that is not in the catalogue (damaged settings) still shows the picture", () => {
+    mount(props({ mockupDevice: "pixel-9" as EditParams["mockupDevice"] }));
+    const content = screen.getByTestId("preview-content");
+    expect(content.querySelector("[data-part=frame]")).toBeNull();
+    expect(content.querySelector("img")).toHaveAttribute("src", picture);
+  });
+
   it("recomputes each derived CSS text only when its own inputs change", () => {
     const { update } = mount(props());
     const calls = () =>
