@@ -9,6 +9,7 @@
 
 #include "app_context.hpp"
 #include "background_state.hpp"
+#include "capture.hpp"
 #include "dispatcher.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/page_assets.hpp"
@@ -102,6 +103,7 @@ void run() {
   builder.add_extension(shell::init_notification_extension());
   builder.setup(setup_app);
   builder.invoke_handler(app_invoke_handler);
+  builder.on_page_process_lost(end_capture_of_lost_pages);
 
   AppContext context = build_context_on_thread(shell::embedded_page_assets());
 

@@ -5,6 +5,7 @@
 
 #include "bridge_protocol.hpp"
 #include "gtk_test_control.hpp"
+#include "gtk_web_process_watch.hpp"
 #include "gtk_window_proxy.hpp"
 #include "page_assets.hpp"
 #include "permissions.hpp"
@@ -215,6 +216,7 @@ ScreenCapture& GtkApp::screen_capture() {
 Error AppBuilder::run(RunContext context) {
   gtk::GtkApp app(state_, std::move(extensions_), std::move(setup_), std::move(invoke_handler_),
                   std::move(context));
+  app.set_hooks(std::move(hooks_));
   auto code = app.run();
   if (!code) return code.error();
   std::exit(code.value());
