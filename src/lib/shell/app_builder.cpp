@@ -22,6 +22,11 @@ AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler) {
   return *this;
 }
 
+AppBuilder& AppBuilder::on_second_start(AppHook hook) {
+  hooks_.on_second_start = std::move(hook);
+  return *this;
+}
+
 AppBuilder& AppBuilder::on_page_process_lost(AppHook hook) {
   hooks_.on_page_process_lost = std::move(hook);
   return *this;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "bridge_protocol.hpp"
+#include "gtk_single_instance.hpp"
 #include "gtk_test_control.hpp"
 #include "gtk_web_process_watch.hpp"
 #include "gtk_window_proxy.hpp"
@@ -31,6 +32,12 @@ GtkApp::~GtkApp() {
 }
 
 Result<int> GtkApp::run() {
+  // Before anything opens: a second start hands over to the running one and ends.
+  if (hooks_.on_second_start) {
+    auto role =
+        claim_single_instance(context_.identifier, [this] { hooks_.on_second_start(*this); });
+    if (role == InstanceRole::handed_over) return 0;
+  }
   if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to initialise GTK");
   ui_thread_ = std::this_thread::get_id();
   setup_web_context();
