@@ -114,7 +114,8 @@ class App:
         self.control_path = None
         self.log_path = None
 
-    def start(self, wait_loaded=True):
+    def environment(self):
+        """The environment of a run; it names a fresh control socket (`control_path`)."""
         control_dir = tempfile.mkdtemp(prefix="lumacrest-ctl-")
         self.control_path = os.path.join(control_dir, "control.sock")
         env = dict(os.environ)
@@ -131,6 +132,11 @@ class App:
             "LUMACREST_TEST_CONTROL": self.control_path,
         })
         env.update(self.extra_env)
+        return env
+
+    def start(self, wait_loaded=True):
+        env = self.environment()
+        control_dir = os.path.dirname(self.control_path)
         self.log_path = os.path.join(control_dir, "app.log")
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([BINARY, *self.args], env=env, stdout=self.log,
@@ -139,11 +145,23 @@ class App:
                    what="the control socket")
         if self.process.poll() is not None:
             raise AssertionError(f"app exited with {self.process.returncode}: {self.output()}")
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.connect(self.control_path)
+        # The socket file appears a moment before the app listens on it.
+        wait_until(self.connect_control, what="the control socket to accept")
         if wait_loaded:
             self.wait_loaded()
         return self
+
+    def connect_control(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"app exited with {self.process.returncode}: {self.output()}")
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            sock.connect(self.control_path)
+        except ConnectionRefusedError:
+            sock.close()
+            return False
+        self.sock = sock
+        return True
 
     def output(self):
         self.log.flush()
@@ -240,6 +258,7 @@ class AppTestCase(unittest.TestCase):
         cls.display.stop()
 
     def start_app(self, **kwargs):
-        app = App(self.display, **kwargs).start()
+        app = App(self.display, **kwargs)
+        # Stopped also when starting fails half-way, so no app outlives its test.
         self.addCleanup(app.stop)
-        return app
+        return app.start()

@@ -60,7 +60,9 @@ class Desktop:
         self.process.stdout.close()
 
 
-class TrayItemTest(harness.AppTestCase):
+class DesktopTestCase(harness.AppTestCase):
+    """A display whose session bus has the stand-in desktop on it."""
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -71,6 +73,8 @@ class TrayItemTest(harness.AppTestCase):
         cls.desktop.stop()
         super().tearDownClass()
 
+
+class TrayItemTest(DesktopTestCase):
     def setUp(self):
         known = len(self.desktop.items())
         self.app = self.start_app()

@@ -183,4 +183,43 @@ TEST_F(CancelCapture, AClosedOverlayBlocksNewCapturesUntilCancelThenIsRebuilt) {
   EXPECT_TRUE(visible("capture"));
 }
 
+// The web process of the pages ended. An overlay capture under way ends as a cancel
+// would, so the next capture can start; without one, no window moves.
+using LostPages = CaptureTest;
+
+TEST_F(LostPages, EndAnOverlayCaptureAsACancelWouldAndLetTheNextOneStart) {
+  shell.add_window("main", false);
+  shell.add_window("floating", true);
+  open_overlay();
+  host::end_capture_of_lost_pages(shell);
+  EXPECT_EQ(shell.log(), (Log{"capture.hide", "emit capture-cancelled", "floating.hide",
+                              "main.unminimize", "main.show", "main.focus"}));
+  EXPECT_FALSE(capturing());
+  EXPECT_TRUE(visible("main"));
+  EXPECT_FALSE(visible("capture"));
+
+  shell.clear_log();
+  ASSERT_TRUE(host::open_capture_overlay(shell));
+  EXPECT_TRUE(visible("capture")) << "the next capture opens the overlay again";
+}
+
+TEST_F(LostPages, LeaveTheWindowsAsTheyAreWhenNoCaptureIsUnderWay) {
+  struct Case {
+    const char* name;
+    bool main_visible;
+    bool floating_visible;
+  };
+  for (const Case& c : {Case{"foreground", true, false}, Case{"background", false, true}}) {
+    shell.add_window("main", c.main_visible);
+    shell.add_window("floating", c.floating_visible);
+    shell.clear_log();
+    host::end_capture_of_lost_pages(shell);
+    EXPECT_TRUE(shell.log().empty()) << c.name;
+    EXPECT_TRUE(shell.events().empty()) << c.name;
+    EXPECT_EQ(visible("main"), c.main_visible) << c.name;
+    EXPECT_EQ(visible("floating"), c.floating_visible) << c.name;
+    EXPECT_FALSE(capturing()) << c.name;
+  }
+}
+
 }  // namespace

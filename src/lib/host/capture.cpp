@@ -86,21 +86,34 @@ shell::Status finish_capture(shell::AppHandle& app, std::string data_url) {
   return app.emit_event(kCaptureResultEvent, result);
 }
 
+namespace {
+
+// What a cancel does once the flag is cleared: overlay hidden, main page told, main back.
+shell::Status leave_overlay_capture(shell::AppHandle& app) {
+  if (auto overlay = app.get_window(kCaptureLabel)) {
+    if (auto hidden = overlay->hide(); !hidden) return hidden;
+  }
+  if (app.get_window(kMainLabel)) {
+    if (auto sent = app.emit_event(kCaptureCancelledEvent, nullptr); !sent) return sent;
+  }
+  // Also without a main window: the bubble is hidden in any case.
+  return show_main_window(app);
+}
+
+}  // namespace
+
 void cancel_capture_command(shell::CommandRequest request) {
   shell::AppHandle& app = shell::command_app_handle(request);
   swap_flag(background(app).capturing, false);
-
-  if (auto overlay = app.get_window(kCaptureLabel)) {
-    if (auto hidden = overlay->hide(); !hidden) return request.reply.fail(hidden.error_text());
-  }
-  if (app.get_window(kMainLabel)) {
-    if (auto sent = app.emit_event(kCaptureCancelledEvent, nullptr); !sent) {
-      return request.reply.fail(sent.error_text());
-    }
-  }
-  // Also without a main window: the bubble is hidden in any case.
-  if (auto shown = show_main_window(app); !shown) return request.reply.fail(shown.error_text());
+  if (auto left = leave_overlay_capture(app); !left) return request.reply.fail(left.error_text());
   request.reply.ok(nullptr);
+}
+
+void end_capture_of_lost_pages(shell::AppHandle& app) {
+  // The overlay's page died with the others, so nothing would ever cancel: without this
+  // a dead transparent window stays over the desktop and no capture can start again.
+  if (!swap_flag(background(app).capturing, false)) return;
+  (void)leave_overlay_capture(app);
 }
 
 }  // namespace host

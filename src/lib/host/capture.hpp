@@ -21,4 +21,9 @@ void capture_region_command(shell::CommandRequest request);
 void capture_fullscreen_command(shell::CommandRequest request);
 void cancel_capture_command(shell::CommandRequest request);
 
+// The web process of the pages ended: an overlay capture under way ends as a cancel
+// would (overlay hidden, main window shown, `capturing` cleared); otherwise nothing
+// changes. UI thread.
+void end_capture_of_lost_pages(shell::AppHandle& app);
+
 }  // namespace host

@@ -9,6 +9,7 @@
 
 #include "app_context.hpp"
 #include "background_state.hpp"
+#include "capture.hpp"
 #include "dispatcher.hpp"
 #include "shell/app_builder.hpp"
 #include "shell/page_assets.hpp"
@@ -102,6 +103,9 @@ void run() {
   builder.add_extension(shell::init_notification_extension());
   builder.setup(setup_app);
   builder.invoke_handler(app_invoke_handler);
+  builder.on_page_process_lost(end_capture_of_lost_pages);
+  // Started again while running: the running one comes forward as for the tray's open.
+  builder.on_second_start([](shell::AppHandle& app) { (void)show_main_window(app); });
 
   AppContext context = build_context_on_thread(shell::embedded_page_assets());
 

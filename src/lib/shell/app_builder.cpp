@@ -22,6 +22,16 @@ AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler) {
   return *this;
 }
 
+AppBuilder& AppBuilder::on_second_start(AppHook hook) {
+  hooks_.on_second_start = std::move(hook);
+  return *this;
+}
+
+AppBuilder& AppBuilder::on_page_process_lost(AppHook hook) {
+  hooks_.on_page_process_lost = std::move(hook);
+  return *this;
+}
+
 HotkeyExtensionBuilder& HotkeyExtensionBuilder::with_shortcuts(std::vector<std::string> shortcuts) {
   shortcuts_ = std::move(shortcuts);
   return *this;

@@ -71,6 +71,19 @@ struct RunContext {
 // framework then answers that the command was not found).
 using InvokeHandler = std::function<bool(CommandRequest request)>;
 using SetupStep = std::function<Status(AppHandle&)>;
+// Called on the UI thread.
+using AppHook = std::function<void(AppHandle&)>;
+
+// Moments of the application's life that the framework reports to the application.
+struct AppHooks {
+  // Makes the application single-instance per session bus: a later start asks this one
+  // to run `on_second_start` and exits with code 0 before it opens anything.
+  AppHook on_second_start;
+  // The web process of the pages ended without being asked to. Called once per loss,
+  // before the pages load again in a new process (and also when they are left dead
+  // because the process keeps dying). Calls the dead pages had in flight get no reply.
+  AppHook on_page_process_lost;
+};
 
 class AppBuilder {
  public:
@@ -88,6 +101,8 @@ class AppBuilder {
   AppBuilder& add_extension(Extension extension);
   AppBuilder& setup(SetupStep step);
   AppBuilder& invoke_handler(InvokeHandler handler);
+  AppBuilder& on_second_start(AppHook hook);
+  AppBuilder& on_page_process_lost(AppHook hook);
 
   // Builds the application and runs the event loop on the calling (main) thread. When
   // the loop ends the process exits with the requested code; this returns only when
@@ -99,6 +114,7 @@ class AppBuilder {
   std::vector<Extension> extensions_;
   SetupStep setup_;
   InvokeHandler invoke_handler_;
+  AppHooks hooks_;
 };
 
 }  // namespace shell

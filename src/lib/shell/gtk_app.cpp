@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "bridge_protocol.hpp"
+#include "gtk_single_instance.hpp"
 #include "gtk_test_control.hpp"
+#include "gtk_web_process_watch.hpp"
 #include "gtk_window_proxy.hpp"
 #include "page_assets.hpp"
 #include "permissions.hpp"
@@ -30,6 +32,12 @@ GtkApp::~GtkApp() {
 }
 
 Result<int> GtkApp::run() {
+  // Before anything opens: a second start hands over to the running one and ends.
+  if (hooks_.on_second_start) {
+    auto role =
+        claim_single_instance(context_.identifier, [this] { hooks_.on_second_start(*this); });
+    if (role == InstanceRole::handed_over) return 0;
+  }
   if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to initialise GTK");
   ui_thread_ = std::this_thread::get_id();
   setup_web_context();
@@ -215,6 +223,7 @@ ScreenCapture& GtkApp::screen_capture() {
 Error AppBuilder::run(RunContext context) {
   gtk::GtkApp app(state_, std::move(extensions_), std::move(setup_), std::move(invoke_handler_),
                   std::move(context));
+  app.set_hooks(std::move(hooks_));
   auto code = app.run();
   if (!code) return code.error();
   std::exit(code.value());

@@ -23,6 +23,7 @@ namespace shell::gtk {
 
 // One native window with its web view. Lives on the UI thread only.
 class GtkApp;
+class WebProcessWatch;
 
 struct NativeWindow {
   GtkApp* app = nullptr;
@@ -47,6 +48,8 @@ class GtkApp final : public AppHandle {
 
   // Runs the event loop until an exit is requested; returns the exit code.
   Result<int> run();
+  void set_hooks(AppHooks hooks) { hooks_ = std::move(hooks); }
+  const AppHooks& hooks() const { return hooks_; }
 
   // --- AppHandle ---
   std::shared_ptr<Window> get_window(std::string_view label) override;
@@ -62,6 +65,7 @@ class GtkApp final : public AppHandle {
 
   // --- UI thread plumbing (any thread) ---
   bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+  bool loop_running() const { return loop_running_; }
   // Runs `job` on the UI thread: at once when called there, otherwise posted without
   // waiting. False when the loop is gone.
   bool post(std::function<void()> job);
@@ -86,6 +90,8 @@ class GtkApp final : public AppHandle {
   // not compete with it for the shared web process at start-up.
   void load_page(NativeWindow& window);
   void first_page_loaded();
+  // Loads the window's page again when the web process ends without being asked to.
+  void watch_web_process(NativeWindow& window);
   void deliver_to_window(NativeWindow& window, std::string_view event,
                          const std::shared_ptr<const std::string>& payload_text);
   // Large event payloads wait here until the page fetches them (once per delivery).
@@ -124,6 +130,8 @@ class GtkApp final : public AppHandle {
   std::vector<std::string> deferred_loads_;
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> stored_payloads_;
   uint64_t next_payload_ = 0;
+  AppHooks hooks_;
+  std::unique_ptr<WebProcessWatch> web_process_watch_;
 };
 
 }  // namespace shell::gtk

@@ -115,6 +115,7 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   }
 
   native->view = create_web_view(*this, *native);
+  watch_web_process(*native);
   if (!attributes.resizable) {
     gtk_widget_set_size_request(GTK_WIDGET(native->view), width, height);
   }
