@@ -111,7 +111,7 @@ describe("picture keys in the durable store", () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     await attachDurableStore(db, pictureKeys);
     db.refuse = true;
-    await expect(addEdit(fakePicture(), null, fakePicture(), defaultEditParams())).rejects.toBeInstanceOf(StorageWriteError);
+    await expect(addEdit(fakePicture(40, 30), null, fakePicture(40, 30), defaultEditParams())).rejects.toBeInstanceOf(StorageWriteError);
     const { saved } = await addCapture(fakePicture(50, 50));
     expect(saved).toBe(false);
     expect(readStorage(storageKeys.captures)).toBeNull();
