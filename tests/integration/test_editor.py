@@ -17,6 +17,26 @@ SHOTS = os.path.join(ARTIFACTS, "screenshots")
 PREVIEW = "[data-testid=preview-wrapper] img"
 
 
+def rgba_pixels(image):
+    c = image["channels"]
+    for row in image["rows"]:
+        for x in range(image["width"]):
+            px = row[x * c:(x + 1) * c]
+            yield tuple(px) if c == 4 else (*px, 255)
+
+
+def picture_difference(a, b):
+    """The largest difference of two decoded PNGs of one size, in premultiplied channels: the
+    clipboard's round trip premultiplies, so the colour of faint pixels is kept only coarsely."""
+    if (a["width"], a["height"]) != (b["width"], b["height"]):
+        return 256
+    worst = 0
+    for p, q in zip(rgba_pixels(a), rgba_pixels(b)):
+        pre = [u * p[3] / 255 - v * q[3] / 255 for u, v in zip(p[:3], q[:3])]
+        worst = max(worst, abs(p[3] - q[3]), *(abs(d) for d in pre))
+    return worst
+
+
 def data_url_bytes(url):
     return base64.b64decode(url.split(",", 1)[1])
 
@@ -142,23 +162,6 @@ class EditorOnTheRealApp(AppTestCase):
         self.assertEqual(data_url_bytes(page.preview_image()), self.pasted)
         self.assertEqual(page.toast(), "Capture taken")
 
-        # Drop: a file dragged from another X client onto the main area.
-        rect = page.eval("const r = document.querySelector('[data-testid=main-area]').getBoundingClientRect();"
-                         " return [r.left + r.width / 2, r.top + r.height / 2];")
-        main = app.windows()["main"]
-        target = (int(main["x"] + rect[0]), int(main["y"] + rect[1]))
-        source = (self.client.x + self.client.size // 2, self.client.y + self.client.size // 2)
-        self.display.run("xdotool", "mousemove", str(source[0]), str(source[1]), "mousedown", "1")
-        for step in range(1, 11):
-            x = source[0] + (target[0] - source[0]) * step // 10
-            y = source[1] + (target[1] - source[1]) * step // 10
-            self.display.run("xdotool", "mousemove", str(x), str(y))
-        wait_until(lambda: page.exists("[data-testid=drop-overlay]"), what="the drop overlay")
-        self.display.screenshot(os.path.join(SHOTS, "editor-drop-overlay.png"))
-        self.display.run("xdotool", "mouseup", "1")
-        wait_until(lambda: (lambda s: s and data_url_bytes(s) == self.dropped)(page.preview_image()),
-                   what="the dropped picture")
-
         # Copy: another program reads the rendered PNG from the clipboard.
         self.real_click(app, page, "header button[title=Copy]")
         wait_until(lambda: page.toast() == "Copied to clipboard", what="the copy toast")
@@ -184,9 +187,9 @@ class EditorOnTheRealApp(AppTestCase):
         wait_until(lambda: page.toast() == "Exported as PNG", what="the export toast")
         with open(png_path, "rb") as f:
             exported = f.read()
-        self.assertEqual(exported, copied, "the copied PNG is the rendered picture")
-        self.assertEqual((lambda i: (i["width"], i["height"]))(decode_png(exported)),
-                         (lambda i: (i["width"], i["height"]))(decode_png(copied)))
+        # The clipboard hands other programs its own encoding of the same pixels.
+        self.assertLessEqual(picture_difference(decode_png(exported), decode_png(copied)), 2,
+                             "the copied picture is the rendered one")
         export("PNG", "shot")
         wait_until(lambda: os.path.exists(os.path.join(downloads, "shot (1).png")), what="a second name")
         export("JPEG", "shot")
@@ -214,6 +217,34 @@ class EditorOnTheRealApp(AppTestCase):
         export("PNG", "fallback")
         wait_until(lambda: os.path.exists(os.path.join(downloads, "fallback.png")), what="downloaded instead")
         wait_until(lambda: page.toast() == "Exported as PNG", what="the download toast")
+
+    def test_drop_from_another_client(self):
+        app, page = self.start_editor()
+        # A file dragged from another X client onto the main area.
+        rect = page.eval("const r = document.querySelector('[data-testid=main-area]').getBoundingClientRect();"
+                         " return [r.left + r.width / 2, r.top + r.height / 2];")
+        main = app.windows()["main"]
+        target = (int(main["x"] + rect[0]), int(main["y"] + rect[1]))
+        source = (self.client.x + self.client.size // 2, self.client.y + self.client.size // 2)
+        self.display.run("xdotool", "mousemove", str(source[0]), str(source[1]), "mousedown", "1")
+        self.display.run("xdotool", "mousemove_relative", "10", "10", "mousemove_relative", "10", "10")
+        self.client.wait_drag_begin()
+        steps = iter(range(1, 1000))
+
+        def over_target():
+            # Keep the pointer moving on the target: drag motion is what the page sees.
+            step = next(steps)
+            k = min(step, 10)
+            x = source[0] + (target[0] - source[0]) * k // 10 + step % 2
+            y = source[1] + (target[1] - source[1]) * k // 10
+            self.display.run("xdotool", "mousemove", str(x), str(y))
+            return page.exists("[data-testid=drop-overlay]")
+        wait_until(over_target, what="the drop overlay")
+        self.display.screenshot(os.path.join(SHOTS, "editor-drop-overlay.png"))
+        self.display.run("xdotool", "mouseup", "1")
+        wait_until(lambda: (lambda s: s and data_url_bytes(s) == self.dropped)(page.preview_image()),
+                   what="the dropped picture")
+
 
     def test_history_theme_and_restart(self):
         home = tempfile.mkdtemp(prefix="lumacrest-home-")
