@@ -73,9 +73,21 @@ class EditorOnTheRealApp(AppTestCase):
         """Changes what a screen capture sees, so that no two captures are equal."""
         self.client.fill(next(self.colours))
 
-    def capture(self, app, window="main"):
+    regions = 0
+
+    def capture(self, app, background=False):
+        """A capture of the whole screen: through the overlay opened from the main window (which
+        was on screen), or from the bubble while the app is in the background."""
         self.vary_screen()
-        self.assertEqual(app.invoke(window, "capture_fullscreen"), {"ok": True, "value": None})
+        if background:
+            self.assertEqual(app.invoke("floating", "capture_fullscreen"), {"ok": True, "value": None})
+            return
+        self.assertEqual(app.invoke("main", "start_capture"), {"ok": True, "value": None})
+        wait_until(lambda: app.windows()["capture"]["visible"], what="the overlay")
+        # A region of its own size each time, so that no two pictures are equal.
+        self.regions += 1
+        region = {"x": 0, "y": 0, "w": 1920 - self.regions, "h": 1080}
+        self.assertEqual(app.invoke("capture", "capture_region", region), {"ok": True, "value": None})
 
     def take_capture(self, app, page):
         before = page.preview_image()
@@ -109,7 +121,7 @@ class EditorOnTheRealApp(AppTestCase):
             listed = page.list_length("lumacrest_captures")
             shown = page.preview_image()
             self.assertTrue(app.invoke("main", "hide_to_background")["ok"])
-            self.capture(app, window="floating")
+            self.capture(app, background=True)
             page.wait_for("[data-testid=background-prompt]", "the background prompt")
             wait_until(lambda: app.windows()["main"]["visible"], what="main shown for the prompt")
             if answer == "Later":

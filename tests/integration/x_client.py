@@ -30,6 +30,8 @@ def main():
     def fill(text):
         colour.parse(text)
         area.override_background_color(Gtk.StateFlags.NORMAL, colour)
+        window.override_background_color(Gtk.StateFlags.NORMAL, colour)
+        area.queue_draw()
 
     fill("#336699")
     area.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
