@@ -1,6 +1,6 @@
 // The main window's page: header, sidebar, views and the editor's dialogs over one store.
 
-import { useCallback, useMemo, useRef } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { invoke } from "../lib/desktop";
 import { editParamKeys, type EditParams } from "../lib/edit/params";
 import {
@@ -30,6 +30,8 @@ import {
   CanvasPreview,
   CodeSnippetPanel,
   CropSlot,
+  SaveTemplateSlot,
+  ShortcutConfigSlot,
   GallerySlot,
   MockupPanel,
   PropertiesPanel,
@@ -75,6 +77,7 @@ export function Editor() {
   );
   const dispatch = store.dispatch;
   const contentRef = useRef<HTMLDivElement | null>(null);
+  const [saveTemplateOpen, setSaveTemplateOpen] = useState(false);
   const wrapperRef = useRef<HTMLDivElement | null>(null);
 
   const applyParams = useCallback((params: EditParams) => dispatch({ type: "applyParams", params }), [dispatch]);
@@ -130,6 +133,14 @@ export function Editor() {
 
   return (
     <div className="flex h-screen flex-col bg-white text-zinc-900 dark:bg-zinc-950 dark:text-zinc-100">
+      {state.showShortcutConfig ? (
+        <ShortcutConfigSlot
+          onConfirm={(combo) => {
+            dispatch({ type: "setShortcut", shortcut: combo });
+            dispatch({ type: "setShowShortcutConfig", show: false });
+          }}
+        />
+      ) : null}
       <Header
         view={state.view}
         dark={state.dark}
@@ -139,7 +150,7 @@ export function Editor() {
         onRedo={handleRedo}
         onView={(view) => dispatch({ type: "setView", view })}
         onSave={() => void saveEdit(ops)}
-        onSaveTemplate={() => {}}
+        onSaveTemplate={() => state.image && setSaveTemplateOpen(true)}
         onCopy={() => void copyImage(ops, clipboardTarget)}
         onExport={() => dispatch({ type: "openExport" })}
         onToggleDark={() => dispatch({ type: "toggleDark" })}
@@ -184,6 +195,7 @@ export function Editor() {
       {state.dialogs.activeEdits ? <ActiveEditsQuestion dispatch={dispatch} /> : null}
       {state.dialogs.resetOpen ? <ResetQuestion dontAsk={state.dialogs.resetDontAsk} dispatch={dispatch} /> : null}
       {state.dialogs.backgroundPrompt ? <BackgroundCapturePrompt dispatch={dispatch} /> : null}
+      <SaveTemplateSlot open={saveTemplateOpen} onClose={() => setSaveTemplateOpen(false)} />
     </div>
   );
 }

@@ -43,6 +43,19 @@ export function SettingsSlot(_props: {
   return <EmptySlot name="settings" />;
 }
 
+/**
+ * The in-app shortcut's recording dialog, shown first in the tree while no shortcut is stored.
+ * Its `onConfirm` receives the recorded combination.
+ */
+export function ShortcutConfigSlot(_props: { onConfirm: (combo: string) => void }) {
+  return null;
+}
+
+/** The save-as-template dialog's place (opened by the header's "save edit" button). */
+export function SaveTemplateSlot(_props: { open: boolean; onClose: () => void }) {
+  return null;
+}
+
 /** The crop dialog's place; until it is wired in, it closes at once (the tool becomes "canvas"). */
 export function CropSlot(_props: { image: string; onCrop: (dataUrl: string) => void; onClose: () => void }) {
   return null;

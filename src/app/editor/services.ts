@@ -63,6 +63,7 @@ export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void): 
     writeResetConfirmOff: () => writeSetting(storageKeys.resetConfirm, "off"),
     clearHeldKeys: latch.clearHeldKeys,
     releaseLatch: latch.releaseLatch,
+    afterPaint: (work) => requestAnimationFrame(() => setTimeout(work, 0)),
   };
 }
 

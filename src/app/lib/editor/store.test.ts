@@ -70,7 +70,7 @@ describe("effects", () => {
     await vi.waitFor(() => expect(store.getState().toast?.key).toBe("saveImageError"));
   });
 
-  it("the latch is released 500 ms after a taken capture, not after the store is gone", () => {
+  it("the latch is released 500 ms after a taken capture; a store that is gone cancels it", () => {
     const d = deps();
     const store = createEditorStore(editorWith(), d);
     store.dispatch({ type: "captureResult", url: "data:a", background: false });
