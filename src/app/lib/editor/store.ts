@@ -84,7 +84,8 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
   function run(effect: EditorEffect): void {
     switch (effect.type) {
       case "addCapture":
-        afterPaint(() => storeCapture(effect.url, effect.announceFull));
+        if (effect.afterPaint) afterPaint(() => storeCapture(effect.url, effect.announceFull));
+        else storeCapture(effect.url, effect.announceFull);
         return;
       case "showWindow":
         void deps.showWindow().catch(() => {});
