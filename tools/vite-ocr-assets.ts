@@ -19,8 +19,7 @@ const sources: Record<string, () => Buffer> = {
     readFileSync(require.resolve("tesseract.js-core/tesseract-core-relaxedsimd-lstm.wasm.js")),
   "tesseract-core-simd-lstm.wasm.js": () =>
     readFileSync(require.resolve("tesseract.js-core/tesseract-core-simd-lstm.wasm.js")),
-  "tesseract-core-lstm.wasm.js": () =>
-    readFileSync(require.resolve("tesseract.js-core/tesseract-core-lstm.wasm.js")),
+  "tesseract-core-lstm.wasm.js": () => readFileSync(require.resolve("tesseract.js-core/tesseract-core-lstm.wasm.js")),
   // Stored unzipped: the asset table compresses it anyway, and the worker skips a gunzip.
   "eng.traineddata": () =>
     gunzipSync(readFileSync(require.resolve("@tesseract.js-data/eng/4.0.0_best_int/eng.traineddata.gz"))),

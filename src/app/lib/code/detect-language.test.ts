@@ -9,7 +9,7 @@ describe("detectLanguage", () => {
     ["Python", "SELECT name FROM users"], // the case-blind rule sees "FROM" first
     ["Python", "DEF main"],
     ["Rust", "fn main() {\n    let x = 5;\n}"],
-    ["C/C++", "#include <stdio.h>\nint main() {\n  printf(\"hi\");\n}"],
+    ["C/C++", '#include <stdio.h>\nint main() {\n  printf("hi");\n}'],
     ["C/C++", "int count = 0;"],
     ["C/C++", "std::vector<int> v;"],
     ["Java", "private int count;\nprotected void reset() {}"],

@@ -2,17 +2,7 @@
 // matters (a case-blind "FROM" makes an SQL query "Python" before the SQL rule is tried).
 
 export type LanguageLabel =
-  | "JavaScript"
-  | "Python"
-  | "Rust"
-  | "C/C++"
-  | "Java"
-  | "C#"
-  | "HTML"
-  | "SQL"
-  | "CSS"
-  | "TypeScript"
-  | "Code";
+  "JavaScript" | "Python" | "Rust" | "C/C++" | "Java" | "C#" | "HTML" | "SQL" | "CSS" | "TypeScript" | "Code";
 
 // JavaScript's \b is ASCII-only and needs a word character on one side, so an alternative that
 // starts or ends with "<", "@", "#", "{", "::" or "=>" matches only next to a word character.

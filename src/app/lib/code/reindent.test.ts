@@ -8,11 +8,7 @@ describe("reindentColonBlocks", () => {
       "def greet(name)\nif name\nprint(name)\nelse\nprint('nobody')",
       "def greet(name):\n    if name:\n        print(name)\n    else:\n        print('nobody')",
     ],
-    [
-      "a one-line if gets a further colon and opens a level",
-      "if x: return 1\ny = 2",
-      "if x: return 1:\n    y = 2",
-    ],
+    ["a one-line if gets a further colon and opens a level", "if x: return 1\ny = 2", "if x: return 1:\n    y = 2"],
     [
       "lines after a block keep its indentation",
       "for i in range(3):\nprint(i)\nprint('done')",

@@ -61,17 +61,29 @@ describe("cropDraw", () => {
     [
       "inside the picture: the area at full resolution",
       { x: 10, y: 5, width: 40, height: 20 },
-      { canvas: { width: 80, height: 40 }, source: { x: 20, y: 10, width: 80, height: 40 }, target: { x: 0, y: 0, width: 80, height: 40 } },
+      {
+        canvas: { width: 80, height: 40 },
+        source: { x: 20, y: 10, width: 80, height: 40 },
+        target: { x: 0, y: 0, width: 80, height: 40 },
+      },
     ],
     [
       "past the bottom right: transparent margins there",
       { x: 50, y: 25, width: 100, height: 50 },
-      { canvas: { width: 200, height: 100 }, source: { x: 100, y: 50, width: 100, height: 50 }, target: { x: 0, y: 0, width: 100, height: 50 } },
+      {
+        canvas: { width: 200, height: 100 },
+        source: { x: 100, y: 50, width: 100, height: 50 },
+        target: { x: 0, y: 0, width: 100, height: 50 },
+      },
     ],
     [
       "past the top left: the picture starts inside the canvas",
       { x: -10, y: -5, width: 20, height: 10 },
-      { canvas: { width: 40, height: 20 }, source: { x: 0, y: 0, width: 20, height: 10 }, target: { x: 20, y: 10, width: 20, height: 10 } },
+      {
+        canvas: { width: 40, height: 20 },
+        source: { x: 0, y: 0, width: 20, height: 10 },
+        target: { x: 20, y: 10, width: 20, height: 10 },
+      },
     ],
     [
       "entirely outside: all transparent",
@@ -84,7 +96,11 @@ describe("cropDraw", () => {
 
   it("the canvas is the rounded picture size and the area is stretched onto it", () => {
     // 3600 × 2400 at 870 × 580: 783 display pixels are 3240 picture pixels.
-    const draw = cropDraw({ x: 44, y: 29, width: 783, height: 522 }, { width: 3600, height: 2400 }, { width: 870, height: 580 });
+    const draw = cropDraw(
+      { x: 44, y: 29, width: 783, height: 522 },
+      { width: 3600, height: 2400 },
+      { width: 870, height: 580 },
+    );
     expect(draw.canvas).toEqual({ width: 3240, height: 2160 });
     expect(draw.source?.x).toBeCloseTo(182.07, 2);
     expect(draw.target?.width).toBeCloseTo(3240, 6);

@@ -16,8 +16,6 @@ export interface Rect extends Point, Size {}
 
 export type DragKind = "move" | "n" | "s" | "e" | "w" | "nw" | "ne" | "sw" | "se";
 
-export const HANDLE_KINDS: readonly Exclude<DragKind, "move">[] = ["nw", "ne", "sw", "se", "n", "s", "w", "e"];
-
 /** The smallest width and height a resize leaves the selection. */
 export const MIN_SELECTION = 10;
 
@@ -117,6 +115,11 @@ export function cropDraw(selection: Rect, natural: Size, display: Size): CropDra
   return {
     canvas,
     source: { x: left, y: top, width: right - left, height: bottom - top },
-    target: { x: (left - area.x) * kx, y: (top - area.y) * ky, width: (right - left) * kx, height: (bottom - top) * ky },
+    target: {
+      x: (left - area.x) * kx,
+      y: (top - area.y) * ky,
+      width: (right - left) * kx,
+      height: (bottom - top) * ky,
+    },
   };
 }

@@ -35,16 +35,24 @@ describe("startRecognition", () => {
   it("reports the trimmed text, or an error when the engine cannot start", async () => {
     const outcomes: RecognitionOutcome[] = [];
     await new Promise<void>((done) =>
-      startRecognition("data:a", () => Promise.resolve(fakeWorker(Promise.resolve("\n  x = 1  \n"))), (o) => {
-        outcomes.push(o);
-        done();
-      }),
+      startRecognition(
+        "data:a",
+        () => Promise.resolve(fakeWorker(Promise.resolve("\n  x = 1  \n"))),
+        (o) => {
+          outcomes.push(o);
+          done();
+        },
+      ),
     );
     await new Promise<void>((done) =>
-      startRecognition("data:a", () => Promise.reject(new Error("no engine")), (o) => {
-        outcomes.push(o);
-        done();
-      }),
+      startRecognition(
+        "data:a",
+        () => Promise.reject(new Error("no engine")),
+        (o) => {
+          outcomes.push(o);
+          done();
+        },
+      ),
     );
     expect(outcomes).toEqual([{ status: "done", text: "x = 1" }, { status: "error" }]);
   });

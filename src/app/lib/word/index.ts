@@ -1,1 +1,2 @@
 export * from "./panel-state";
+export { nativeWordCommands } from "./commands";

@@ -22,21 +22,36 @@ describe("wordPanelReducer", () => {
   it("listing chooses the first document with page 1, every time", () => {
     const first = run([{ type: "list-started" }, { type: "list-done", docs: [report, letter] }]);
     expect(first).toMatchObject({ status: "docs-loaded", selectedPath: report.path, page: 1 });
-    const changed = run([{ type: "document-chosen", path: letter.path }, { type: "page-typed", value: "2" }], first);
+    const changed = run(
+      [
+        { type: "document-chosen", path: letter.path },
+        { type: "page-typed", value: "2" },
+      ],
+      first,
+    );
     expect(changed).toMatchObject({ selectedPath: letter.path, page: 2 });
     const refreshed = run([{ type: "list-started" }, { type: "list-done", docs: [report, letter] }], changed);
     expect(refreshed).toMatchObject({ selectedPath: report.path, page: 1 });
   });
 
   it("an empty listing keeps the earlier choice and shows no documents", () => {
-    const listed = run([{ type: "list-done", docs: [report] }, { type: "page-typed", value: "4" }]);
+    const listed = run([
+      { type: "list-done", docs: [report] },
+      { type: "page-typed", value: "4" },
+    ]);
     const empty = run([{ type: "list-started" }, { type: "list-done", docs: [] }], listed);
     expect(empty).toMatchObject({ status: "docs-loaded", docs: [], selectedPath: report.path, page: 4 });
   });
 
   it("a failure shows the native text unchanged; listing again clears it", () => {
-    const failed = run([{ type: "list-started" }, { type: "failed", error: "Failed to run PowerShell: No such file or directory (os error 2)" }]);
-    expect(failed).toMatchObject({ status: "error", errorText: "Failed to run PowerShell: No such file or directory (os error 2)" });
+    const failed = run([
+      { type: "list-started" },
+      { type: "failed", error: "Failed to run PowerShell: No such file or directory (os error 2)" },
+    ]);
+    expect(failed).toMatchObject({
+      status: "error",
+      errorText: "Failed to run PowerShell: No such file or directory (os error 2)",
+    });
     expect(run([{ type: "list-started" }], failed)).toMatchObject({ status: "loading", errorText: "" });
   });
 
@@ -46,11 +61,17 @@ describe("wordPanelReducer", () => {
     ["a page within the count stays", report, 5, 5],
   ])("choosing: %s", (_name, doc, page, expected) => {
     const state = { ...initialWordPanelState, status: "docs-loaded" as const, docs: [report, letter, blank], page };
-    expect(wordPanelReducer(state, { type: "document-chosen", path: doc.path })).toMatchObject({ selectedPath: doc.path, page: expected });
+    expect(wordPanelReducer(state, { type: "document-chosen", path: doc.path })).toMatchObject({
+      selectedPath: doc.path,
+      page: expected,
+    });
   });
 
   it("insertion goes inserting → success → the same form again", () => {
-    const listed = run([{ type: "list-done", docs: [report, letter] }, { type: "document-chosen", path: letter.path }]);
+    const listed = run([
+      { type: "list-done", docs: [report, letter] },
+      { type: "document-chosen", path: letter.path },
+    ]);
     const inserting = run([{ type: "insert-started" }], listed);
     expect(inserting.status).toBe("inserting");
     const success = run([{ type: "insert-done" }], inserting);
@@ -76,7 +97,10 @@ describe("clampPage", () => {
   it("the page field uses the chosen document's count, 1 without one", () => {
     const none = wordPanelReducer(initialWordPanelState, { type: "page-typed", value: "5" });
     expect(none.page).toBe(1);
-    const listed = run([{ type: "list-done", docs: [blank, report] }, { type: "page-typed", value: "5" }]);
+    const listed = run([
+      { type: "list-done", docs: [blank, report] },
+      { type: "page-typed", value: "5" },
+    ]);
     expect(listed.page).toBe(1);
   });
 });
@@ -90,7 +114,9 @@ describe("commands", () => {
 
   it("listing resolves to the documents or the rejection", async () => {
     expect(await listDocuments(commands())).toEqual({ type: "list-done", docs: [report] });
-    expect(await listDocuments(commands({ listWordDocs: () => Promise.reject("Failed to parse Word docs: x") }))).toEqual({
+    expect(
+      await listDocuments(commands({ listWordDocs: () => Promise.reject("Failed to parse Word docs: x") })),
+    ).toEqual({
       type: "failed",
       error: "Failed to parse Word docs: x",
     });
@@ -100,7 +126,11 @@ describe("commands", () => {
     const c = commands();
     const event = await insertRender({ selectedPath: report.path, page: 4 }, () => "data:image/png;base64,AAAA", c);
     expect(event).toEqual({ type: "insert-done" });
-    expect(c.insertIntoWord).toHaveBeenCalledWith({ filePath: report.path, pageNumber: 4, dataUrl: "data:image/png;base64,AAAA" });
+    expect(c.insertIntoWord).toHaveBeenCalledWith({
+      filePath: report.path,
+      pageNumber: 4,
+      dataUrl: "data:image/png;base64,AAAA",
+    });
   });
 
   it.each([
