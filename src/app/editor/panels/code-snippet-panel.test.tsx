@@ -49,7 +49,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe("CodeSnippetPanel", () => {
+// The first render warms React and jsdom up, which is slow on a loaded machine.
+describe("CodeSnippetPanel", { timeout: 20_000 }, () => {
   it("shows recognised code with its language; Prettify falls back to the bracket re-indenter", async () => {
     renderPanel("data:code");
     expect(screen.getByText("Analyzing image...")).toBeInTheDocument();

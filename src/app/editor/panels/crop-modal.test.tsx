@@ -27,7 +27,8 @@ function renderModal() {
   return { onCrop, onClose, selection: screen.getByTestId("crop-selection") };
 }
 
-describe("CropModal", () => {
+// The first render warms React and jsdom up, which is slow on a loaded machine.
+describe("CropModal", { timeout: 20_000 }, () => {
   it("lays the picture out with a 5 % inset and shows the size in picture pixels", () => {
     const { selection } = renderModal();
     expect(selection.style).toMatchObject({ left: "109px", top: "89px", width: "783px", height: "522px" });

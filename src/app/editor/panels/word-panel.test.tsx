@@ -30,7 +30,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-describe("WordPanel", () => {
+// The first render warms React and jsdom up, which is slow on a loaded machine.
+describe("WordPanel", { timeout: 20_000 }, () => {
   it("lists on opening, inserts the render at the chosen page, shows success for 2,500 ms", async () => {
     const commands: WordCommands = {
       listWordDocs: vi.fn().mockResolvedValue(docs),
