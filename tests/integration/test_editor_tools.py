@@ -163,7 +163,7 @@ class EditorToolsTest(harness.AppTestCase):
     def text_of(self, what):
         return self.js("const e = find(%s); return e ? e.textContent : null;" % json.dumps(what))
 
-    def shot(self, name):
+    def shot(self, name, stable=True):
         """Saves the main window once the page has settled and its pixels have stopped changing."""
         self.settle()
         path = os.path.join(SHOTS, name)
@@ -172,14 +172,17 @@ class EditorToolsTest(harness.AppTestCase):
         previous = [None]
 
         # The main window's own contents: the root window behind the compositor can lag behind.
-        def stable():
+        def settled():
             self.display.run("import", "-window", xid, path)
             with open(path, "rb") as handle:
                 digest = hashlib.sha256(handle.read()).digest()
             same, previous[0] = digest == previous[0], digest
             return same
 
-        wait_until(stable, 20, interval=0.2, what="a settled screen for " + name)
+        if stable:
+            wait_until(settled, 20, interval=0.2, what="a settled screen for " + name)
+        else:  # a progress view: its spinner never stops turning
+            self.display.run("import", "-window", xid, path)
 
     def paste_picture(self, name):
         """Puts the picture on the X11 clipboard and pastes it into the editor with Ctrl+V."""
@@ -283,10 +286,10 @@ return {w: c.width, h: c.height, topLeft: px(1, 1), bottomRight: px(c.width - 2,
         self.assertIn("No open Word documents", self.text_of('[data-testid="word-no-docs"]'))
         self.shot("word-no-docs.png")
 
-        self.set_word(documents=WORD_DOCS, delay=1.5)
+        self.set_word(documents=WORD_DOCS, delay=3)
         self.click(WORD_PANEL + "text=Refresh")
         wait_until(lambda: self.visible('[data-testid="word-loading"]'), 10, what="loading view")
-        self.shot("word-loading.png")
+        self.shot("word-loading.png", stable=False)
         wait_until(lambda: self.visible('[data-testid="word-form"]'), 30, what="document form")
         self.assertIn('page 1 of "Informe.docx".', self.text_of('[data-testid="word-insert-desc"]'))
         self.shot("word-docs-loaded.png")
@@ -297,7 +300,7 @@ return {w: c.width, h: c.height, topLeft: px(1, 1), bottomRight: px(c.width - 2,
         wait_until(lambda: self.js("return document.querySelector('[data-testid=word-page]').value;") == "3", 10)
         self.click(WORD_PANEL + "text=Insert image into Word")
         wait_until(lambda: self.visible('[data-testid="word-inserting"]'), 10, what="inserting view")
-        self.shot("word-inserting.png")
+        self.shot("word-inserting.png", stable=False)
         wait_until(lambda: self.visible('[data-testid="word-success"]'), 30, what="success view")
         self.shot("word-success.png")
         run = [r for r in self.word_runs() if r["script"] == "insert"][-1]
@@ -322,7 +325,7 @@ return {w: c.width, h: c.height, topLeft: px(1, 1), bottomRight: px(c.width - 2,
     def test_code_snippet_reads_formats_and_copies_code(self):
         self.paste_picture("code")
         self.open_tool("codesnippet")
-        self.shot("code-loading.png")
+        self.shot("code-loading.png", stable=False)
         wait_until(lambda: self.visible('[data-testid="code-result"]') or self.visible('[data-testid="code-error"]')
                    or self.visible('[data-testid="code-no-code"]'), 120, what="recognition result")
         self.assertTrue(self.visible('[data-testid="code-result"]'), self.app.output()[-2000:])

@@ -118,17 +118,17 @@ function CodeSnippetPanelView({
   } else {
     body = (
       <div className="flex animate-fade-in flex-col gap-2" data-testid="code-result">
-        <div className="flex items-center justify-between gap-2">
-          <span className="text-xs font-semibold tracking-wide text-zinc-500" data-testid="code-label">
+        <div className="flex items-center justify-between gap-1">
+          <span className="min-w-0 truncate text-xs font-semibold tracking-wide text-zinc-500" data-testid="code-label">
             {tab === "code" ? detectLanguage(text).toUpperCase() : `${text.length} ${t("characters")}`}
           </span>
-          <span className="flex items-center gap-1">
+          <span className="flex shrink-0 items-center">
             {tab === "code" && (
               <button
                 type="button"
                 disabled={formatting}
                 onClick={() => void runPrettify()}
-                className="flex items-center gap-1 rounded-md px-2 py-1 text-xs font-medium hover:bg-zinc-100 disabled:opacity-50 dark:hover:bg-zinc-800"
+                className="flex items-center gap-1 rounded-md px-1.5 py-1 text-xs font-medium hover:bg-zinc-100 disabled:opacity-50 dark:hover:bg-zinc-800"
               >
                 {formatting ? <Loader2 className="h-3.5 w-3.5 animate-spin" /> : <Sparkles className="h-3.5 w-3.5" />}
                 {t("prettify")}
@@ -137,7 +137,7 @@ function CodeSnippetPanelView({
             <button
               type="button"
               onClick={copy}
-              className="flex items-center gap-1 rounded-md px-2 py-1 text-xs font-medium hover:bg-zinc-100 dark:hover:bg-zinc-800"
+              className="flex items-center gap-1 rounded-md px-1.5 py-1 text-xs font-medium hover:bg-zinc-100 dark:hover:bg-zinc-800"
             >
               {copied ? <Check className="h-3.5 w-3.5 text-accent" /> : <Copy className="h-3.5 w-3.5" />}
               {t(copied ? "copied" : "copy")}
