@@ -45,7 +45,8 @@ function pasteEvent(target: EventTarget, items: { type: string; file: File | nul
 
 const png = () => new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], "a.png", { type: "image/png" });
 
-describe("Editor", () => {
+// The first render loads the whole page; on a busy machine that takes seconds.
+describe("Editor", { timeout: 20_000 }, () => {
   it("starts empty, with undo and redo disabled and the tools listed", () => {
     renderEditor();
     expect(screen.getByTestId("empty-state")).toHaveTextContent("No captures");

@@ -46,16 +46,16 @@ function sendToBackground(): void {
   invoke("hide_to_background").catch(() => {});
 }
 
-type Setters = Record<string, (value: unknown) => void>;
+type Setters = { [K in keyof EditParams as `on${Capitalize<K>}Change`]: (value: EditParams[K]) => void };
 
-/** `onBgTypeChange` … `onSaturationChange`: one setter per field. */
+/** `onBgTypeChange` … `onMockupColorChange`: one setter per field. */
 function fieldSetters(dispatch: (a: EditorAction) => void): Setters {
-  const out: Setters = {};
+  const out: Record<string, (value: unknown) => void> = {};
   for (const key of editParamKeys) {
     const name = `on${key.charAt(0).toUpperCase()}${key.slice(1)}Change`;
     out[name] = (value) => dispatch({ type: "setParam", key, value } as EditorAction);
   }
-  return out;
+  return out as Setters;
 }
 
 export function Editor() {
@@ -118,6 +118,14 @@ export function Editor() {
   );
 
   const setters = useMemo(() => fieldSetters(dispatch), [dispatch]);
+  // Stable, so the preview renders again only when what it shows changes.
+  const previewHandlers = useMemo(
+    () => ({
+      onCanvasBgChange: setters.onCanvasBgChange,
+      onClose: () => dispatch({ type: "clearImage" }),
+    }),
+    [setters, dispatch],
+  );
   const closeMenu = useCallback(() => dispatch({ type: "closeContextMenu" }), [dispatch]);
 
   return (
@@ -142,7 +150,15 @@ export function Editor() {
           onTool={(tool) => dispatch({ type: "selectTool", tool })}
           onSettings={() => dispatch({ type: "setView", view: "settings" })}
         />
-        <ViewArea state={state} dispatch={dispatch} setters={setters} contentRef={contentRef} wrapperRef={wrapperRef} ops={ops} />
+        <ViewArea
+          state={state}
+          dispatch={dispatch}
+          setters={setters}
+          previewHandlers={previewHandlers}
+          contentRef={contentRef}
+          wrapperRef={wrapperRef}
+          ops={ops}
+        />
       </div>
 
       {state.contextMenu ? (
@@ -176,6 +192,7 @@ function ViewArea({
   state,
   dispatch,
   setters,
+  previewHandlers,
   contentRef,
   wrapperRef,
   ops,
@@ -183,6 +200,7 @@ function ViewArea({
   state: EditorState;
   dispatch: (a: EditorAction) => void;
   setters: Setters;
+  previewHandlers: { onCanvasBgChange: Setters["onCanvasBgChange"]; onClose: () => void };
   contentRef: React.RefObject<HTMLDivElement | null>;
   wrapperRef: React.RefObject<HTMLDivElement | null>;
   ops: OperationDeps;
@@ -226,8 +244,8 @@ function ViewArea({
               <CanvasPreview
                 image={state.image}
                 {...params}
-                onCanvasBgChange={(canvasBg) => dispatch({ type: "setParam", key: "canvasBg", value: canvasBg })}
-                onClose={() => dispatch({ type: "clearImage" })}
+                onCanvasBgChange={previewHandlers.onCanvasBgChange}
+                onClose={previewHandlers.onClose}
                 contentRef={contentRef}
                 dark={state.dark}
               />
@@ -236,9 +254,9 @@ function ViewArea({
         }
       />
       {shows && state.image ? (
-        <aside className="w-72 shrink-0 overflow-y-auto border-l border-zinc-200 dark:border-zinc-800" data-testid="side-panel">
+        <div className="flex shrink-0" data-testid="side-panel">
           <SidePanel state={state} image={state.image} dispatch={dispatch} setters={setters} ops={ops} />
-        </aside>
+        </div>
       ) : null}
     </>
   );

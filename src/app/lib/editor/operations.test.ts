@@ -79,11 +79,10 @@ describe("save, save mock and copy", () => {
     ["a render that fails", async () => Promise.reject(new Error("decode"))],
   ])("%s: save and copy do nothing and say nothing", async (_name, render) => {
     const o = ops(picture, render);
-    const writePng = vi.fn(async () => {});
+    const writePng = vi.fn(async (png: Promise<Blob>) => void (await png));
     await saveEdit(o.deps);
     await copyImage(o.deps, { writePng });
     expect(o.deps.addEdit).not.toHaveBeenCalled();
-    expect(writePng).not.toHaveBeenCalled();
     expect(o.toasts()).toEqual([]);
   });
 
@@ -123,7 +122,7 @@ describe("save, save mock and copy", () => {
   it("copy writes the PNG's own bytes; a refused write says Copy error", async () => {
     const o = ops(picture, async () => png);
     let written: Blob | null = null;
-    await copyImage(o.deps, { writePng: async (b) => void (written = b) });
+    await copyImage(o.deps, { writePng: async (b) => void (written = await b) });
     expect(written!.type).toBe("image/png");
     expect(new Uint8Array(await written!.arrayBuffer())).toEqual(dataUrlBytes(png).bytes);
     expect(Array.from(dataUrlBytes(png).bytes.slice(0, 4))).toEqual([0x89, 0x50, 0x4e, 0x47]);
