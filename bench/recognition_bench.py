@@ -64,9 +64,13 @@ def render_screen(path, text):
                     "-fill", "#1e1e1e", "-annotate", "+60+60", text, path], check=True)
 
 
-def command_line(path):
+def command_line(path, threads=None):
+    env = dict(os.environ)
+    if threads:
+        env["OMP_THREAD_LIMIT"] = str(threads)
     start = time.perf_counter()
-    out = subprocess.run(["tesseract", path, "-", "-l", "eng"], capture_output=True, text=True, check=True).stdout
+    out = subprocess.run(["tesseract", path, "-", "-l", "eng"], capture_output=True, text=True, check=True,
+                         env=env).stdout
     return out, time.perf_counter() - start
 
 
@@ -74,6 +78,8 @@ class Bench(EditorToolsTest):
     """Reuses the real-app set-up of the editor tests: one app, pictures pasted, tools clicked."""
 
     def time_panel(self, name):
+        self.click('[data-tool="canvas"]')
+        self.paste_picture("quadrants")  # a different picture first, so the paste is seen to land
         self.paste_picture(name)
         self.click('[data-tool="canvas"]')
         # Timestamps come from the page: the press on the tool and the first result shown.
@@ -103,14 +109,20 @@ return true;""")
         self.pictures["screen"] = screen
         cases["screen"] = SCREEN_CODE
         print(f"\nrecognition: {'offline' if self.offline else 'network present'}; {ROUNDS} rounds, median time")
-        print(f"{'fixture':10} {'app CER':>8} {'cli CER':>8} {'app s':>7} {'cli s':>7} {'ratio':>6}")
+        # The command line uses every core through OpenMP; the app's engine runs on one thread,
+        # so the one-thread command line is shown too.
+        print(f"{'fixture':10} {'app CER':>8} {'cli CER':>8} {'app s':>7} {'cli s':>7} {'ratio':>6}"
+              f" {'cli-1t s':>9} {'ratio-1t':>9}")
         for name, truth in cases.items():
             app_runs = [self.time_panel(name) for _ in range(ROUNDS)]
             cli_runs = [command_line(self.pictures[name]) for _ in range(ROUNDS)]
+            single_runs = [command_line(self.pictures[name], threads=1) for _ in range(ROUNDS)]
             app_time = sorted(t for _, t in app_runs)[ROUNDS // 2]
             cli_time = sorted(t for _, t in cli_runs)[ROUNDS // 2]
+            single_time = sorted(t for _, t in single_runs)[ROUNDS // 2]
             app_cer, cli_cer = cer(app_runs[-1][0], truth), cer(cli_runs[-1][0], truth)
-            print(f"{name:10} {app_cer:8.4f} {cli_cer:8.4f} {app_time:7.2f} {cli_time:7.2f} {app_time / cli_time:6.2f}")
+            print(f"{name:10} {app_cer:8.4f} {cli_cer:8.4f} {app_time:7.2f} {cli_time:7.2f} {app_time / cli_time:6.2f}"
+                  f" {single_time:9.2f} {app_time / single_time:9.2f}")
         print("goals: app CER <= cli CER; screen (1920 x 1080) ratio <= 1.5")
 
 
