@@ -2,6 +2,7 @@ import { resolve } from "node:path";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
+import { ocrAssets } from "./tools/vite-ocr-assets";
 
 const root = resolve(import.meta.dirname, "src/app");
 
@@ -9,7 +10,7 @@ export default defineConfig({
   root,
   base: "/",
   publicDir: resolve(import.meta.dirname, "public"),
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), ocrAssets()],
   build: {
     outDir: resolve(import.meta.dirname, "out"),
     emptyOutDir: true,

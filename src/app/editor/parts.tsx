@@ -16,13 +16,8 @@ export function TemplatesPanel(_props: { items: TemplateItem[] }) {
   return <EmptySlot name="templates" />;
 }
 
-export function CodeSnippetPanel(_props: { image: string }) {
-  return <EmptySlot name="codesnippet" />;
-}
-
-export function WordPanel(_props: { image: string; onCapturePreview: () => Promise<string | null> }) {
-  return <EmptySlot name="word" />;
-}
+export { CodeSnippetPanel } from "./panels/code-snippet-panel";
+export { WordPanel } from "./panels/word-panel";
 
 export interface GallerySlotProps {
   view: "capturas" | "editadas" | "mocks";
@@ -56,7 +51,4 @@ export function SaveTemplateSlot(_props: { open: boolean; onClose: () => void })
   return null;
 }
 
-/** The crop dialog's place; until it is wired in, it closes at once (the tool becomes "canvas"). */
-export function CropSlot(_props: { image: string; onCrop: (dataUrl: string) => void; onClose: () => void }) {
-  return null;
-}
+export { CropModal as CropSlot } from "./panels/crop-modal";

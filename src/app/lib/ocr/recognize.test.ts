@@ -1,0 +1,82 @@
+import { describe, expect, it, vi } from "vitest";
+import type { RecognitionWorker } from "./engine";
+import { recognizeText, startRecognition, type RecognitionOutcome } from "./recognize";
+
+function fakeWorker(result: Promise<string>): RecognitionWorker & { terminate: ReturnType<typeof vi.fn> } {
+  return {
+    recognize: vi.fn(() => result.then((text) => ({ data: { text } }))),
+    terminate: vi.fn().mockResolvedValue(undefined),
+  };
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+describe("recognizeText", () => {
+  it("ends the worker after a result and after a failure", async () => {
+    const ok = fakeWorker(Promise.resolve("  text\n"));
+    expect(await recognizeText("data:a", () => Promise.resolve(ok))).toBe("  text\n");
+    expect(ok.terminate).toHaveBeenCalledTimes(1);
+
+    const bad = fakeWorker(Promise.reject(new Error("unreadable picture")));
+    await expect(recognizeText("data:b", () => Promise.resolve(bad))).rejects.toThrow("unreadable picture");
+    expect(bad.terminate).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("startRecognition", () => {
+  it("reports the trimmed text, or an error when the engine cannot start", async () => {
+    const outcomes: RecognitionOutcome[] = [];
+    await new Promise<void>((done) =>
+      startRecognition(
+        "data:a",
+        () => Promise.resolve(fakeWorker(Promise.resolve("\n  x = 1  \n"))),
+        (o) => {
+          outcomes.push(o);
+          done();
+        },
+      ),
+    );
+    await new Promise<void>((done) =>
+      startRecognition(
+        "data:a",
+        () => Promise.reject(new Error("no engine")),
+        (o) => {
+          outcomes.push(o);
+          done();
+        },
+      ),
+    );
+    expect(outcomes).toEqual([{ status: "done", text: "x = 1" }, { status: "error" }]);
+  });
+
+  it("drops the result of a cancelled recognition, and each picture gets its own worker", async () => {
+    const first = deferred<string>();
+    const second = deferred<string>();
+    const workers = [fakeWorker(first.promise), fakeWorker(second.promise)];
+    const create = vi.fn(() => Promise.resolve(workers[create.mock.calls.length - 1]));
+    const seen: RecognitionOutcome[] = [];
+
+    const cancelFirst = startRecognition("data:old", create, (o) => seen.push(o));
+    const secondDone = new Promise<void>((done) =>
+      startRecognition("data:new", create, (o) => {
+        seen.push(o);
+        done();
+      }),
+    );
+    cancelFirst();
+    second.resolve("new");
+    first.resolve("old");
+    await secondDone;
+    await vi.waitFor(() => expect(workers[0].terminate).toHaveBeenCalled());
+    expect(seen).toEqual([{ status: "done", text: "new" }]);
+    expect(create).toHaveBeenCalledTimes(2);
+  });
+});

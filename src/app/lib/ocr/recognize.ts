@@ -1,0 +1,37 @@
+import type { CreateRecognitionWorker } from "./engine";
+
+/** Reads the text in a picture with a worker of its own, ended also when reading fails. */
+export async function recognizeText(image: string, createWorker: CreateRecognitionWorker): Promise<string> {
+  const worker = await createWorker();
+  try {
+    const result = await worker.recognize(image);
+    return result.data.text;
+  } finally {
+    await worker.terminate().catch(() => undefined);
+  }
+}
+
+export type RecognitionOutcome = { status: "done"; text: string } | { status: "error" };
+
+/**
+ * Starts reading a picture; `onOutcome` is called once with the trimmed text or the failure,
+ * unless the returned cancel function was called first (the picture changed or the panel closed).
+ */
+export function startRecognition(
+  image: string,
+  createWorker: CreateRecognitionWorker,
+  onOutcome: (outcome: RecognitionOutcome) => void,
+): () => void {
+  let cancelled = false;
+  recognizeText(image, createWorker).then(
+    (text) => {
+      if (!cancelled) onOutcome({ status: "done", text: text.trim() });
+    },
+    () => {
+      if (!cancelled) onOutcome({ status: "error" });
+    },
+  );
+  return () => {
+    cancelled = true;
+  };
+}

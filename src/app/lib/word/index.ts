@@ -1,0 +1,2 @@
+export * from "./panel-state";
+export { nativeWordCommands } from "./commands";
