@@ -101,7 +101,8 @@ void remember_colour(Cover& cover, const std::string& text) {
   (void)g_file_set_contents(cover.colour_file.c_str(), text.c_str(), -1, nullptr);
 }
 
-void on_paint_report(WebKitUserContentManager*, JSCValue* message, gpointer data) {
+void on_paint_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  JSCValue* message = webkit_javascript_result_get_js_value(result);
   auto* window = static_cast<NativeWindow*>(data);
   Cover* cover = cover_of(window->window);
   if (!cover || !jsc_value_is_string(message)) return;

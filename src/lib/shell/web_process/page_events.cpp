@@ -76,7 +76,7 @@ bool read_memory_file(WebKitUserMessage* message, guint64 size, JSCContext* cont
   void* target = jsc_value_typed_array_get_data(*array, &room);
   bool copied = room == size;
   if (copied && size > 0) {
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     copied = mapped != MAP_FAILED;
     if (copied) {
       std::memcpy(target, mapped, size);
