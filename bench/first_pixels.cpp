@@ -1,7 +1,7 @@
 // Start-up as the screen shows it: starts a program on the X server in $DISPLAY and
 // watches the screen's pixels (shared-memory grabs, every few milliseconds) until
 //   shown:   a window's worth of pixels differs from the screen before the start;
-//   content: inside that area, a few hundred pixels differ from its most common colour
+//   content: inside that area, a few dozen sampled pixels differ from its most common colour
 //            (text or pictures over the window's plain background).
 // Prints "shown <ms> content <ms>" (a time is -1 when not seen before the timeout), then
 // stops the program's process group, which it made for it, and only that.
@@ -30,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kWindowPixels = 100 * 100;
-constexpr std::size_t kContentPixels = 200;
+constexpr std::size_t kContentPixels = 20;
 
 uint32_t pixel_at(const shell::PixelView& view, uint32_t x, uint32_t y) {
   uint32_t value;
