@@ -262,9 +262,9 @@ std::optional<ScrotFigures> time_scrot(int runs, const std::string& path) {
 
 // ---- request to capture-result in the page ---------------------------------------------
 // Runs the page-side measurement (bench/capture_page_event.py, named by
-// LUMACREST_PAGE_EVENT_SCRIPT) on this display against the real app: the capture page asks
-// for the whole screen and the main page notes when `capture-result` arrives. Its last
-// output line is the median in ms.
+// LUMACREST_PAGE_EVENT_SCRIPT) on this display against the real app: the bubble asks for
+// the whole screen and the main page notes when `capture-result` arrives. Its lines are
+// passed on; the last one is the median in ms.
 std::optional<double> measure_request_to_page_event(int runs, const shell::Screen& screen) {
   const char* script = std::getenv("LUMACREST_PAGE_EVENT_SCRIPT");
   if (!script || !*script) return std::nullopt;
@@ -276,7 +276,7 @@ std::optional<double> measure_request_to_page_event(int runs, const shell::Scree
   std::string last;
   char line[512];
   while (std::fgets(line, sizeof line, pipe)) {
-    if (std::strncmp(line, "data URL", 8) == 0) std::printf("%s", line);
+    if (!last.empty()) std::printf("%s", last.c_str());
     last = line;
   }
   if (pclose(pipe) != 0 || last.empty()) return std::nullopt;
@@ -397,7 +397,9 @@ int main(int argc, char** argv) {
     std::printf("request to capture-result in page  not measured yet\n");
   }
 
-  std::printf("-- ratios (goals at 4K: time <= 0.25, size <= 1.5, page event <= 0.5)\n");
+  std::printf(
+      "-- ratios (goals: request-to-png <= 0.25 and size <= 1.5 at 4K; page event <= 0.3 of scrot "
+      "at 4K, <= 0.4 at 1080p)\n");
   if (scrot) {
     std::printf("request-to-png / scrot time     %.3f\n", request_ms / scrot->median_ms);
     std::printf("png size / scrot file size      %.3f\n",

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Request to `capture-result` in the main page: with the app in the background, the
 bubble asks for the whole screen and the main page notes when the event arrives (same
-clock), so the picture is of the benchmark's screen rather than of the app.
-Runs on the X server of $DISPLAY; prints the median in milliseconds on the last line."""
+clock), so the picture is of the benchmark's screen rather than of the app. The first
+request comes as soon as the pages are up, as a user's first capture after start would.
+Runs on the X server of $DISPLAY; prints the first capture against the later ones, and
+the median of the later ones in milliseconds on the last line."""
 
 import argparse
 import os
@@ -40,7 +42,10 @@ def main():
             times.append(arrival["at"] - sent)
             wait_until(lambda: app.windows()["main"]["visible"], what="main back")
         print(f"data URL of {arrival['size'] / 1e6:.1f} MB per event")
-        print(f"{statistics.median(times):.2f}")
+        later = statistics.median(times[1:]) if len(times) > 1 else times[0]
+        print(f"first capture after start {times[0]:.1f} ms, later ones {later:.1f} ms:"
+              f" ratio {times[0] / later:.2f} (goal: at most 1.20)")
+        print(f"{later:.2f}")
     finally:
         app.stop()
         display.stop()

@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
-"""Start-up benchmark: process start to the main window's first paint, and the memory
-(PSS) of the app with its WebKit processes once its three windows are up. For
-comparison, the time a screenshot tool already on Debian takes to show its capture
-overlay, measured in the same run. Prints figures; asserts nothing."""
+"""Start-up benchmark, read from the screen's pixels (bench/first_pixels): process start
+to the main window shown, and to the page's content in it; the same for a bare WebKitGTK
+view with the same heading, and the time a screenshot tool on Debian takes to show its
+capture overlay, all in the same run on the same X server. Also the memory (PSS) of the
+app with its WebKit processes once its three windows are up. Prints figures and ratios;
+asserts nothing. Stops only the processes it started."""
 
 import os
 import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/integration"))
-from harness import App, Display, wait_until  # noqa: E402
+from harness import App, Display  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
+BUILD = os.environ.get("LUMACREST_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../build"))
+FIRST_PIXELS = os.path.join(BUILD, "bench/first_pixels")
+BARE_VIEW = os.path.join(BUILD, "bench/bare_webview")
+APP = os.path.join(BUILD, "lumacrest")
 
 
 def descendants(pid):
@@ -46,72 +53,96 @@ def pss_kib(pid):
     return 0
 
 
-def first_paint_ms(display):
-    app = App(display)
-    started = time.time()
-    app.start(wait_loaded=False)
-    paint = wait_until(lambda: _paint_time(app), timeout=30, what="first paint")
-    elapsed = (paint / 1000.0 - started) * 1000.0
-    app.wait_loaded()
-    time.sleep(1.0)
-    memory = sum(pss_kib(pid) for pid in descendants(app.process.pid))
-    app.stop()
-    shutil.rmtree(app.home, ignore_errors=True)
-    return elapsed, memory
+def program_env(display, home):
+    env = dict(os.environ, **display.env())
+    env.update({
+        "HOME": home,
+        "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "NO_AT_BRIDGE": "1",
+        "GDK_BACKEND": "x11",
+        "LIBGL_ALWAYS_SOFTWARE": "1",
+        "QT_QPA_PLATFORM": "xcb",
+    })
+    return env
 
 
-def _paint_time(app):
+def first_pixels(env, command, shown_only=False):
+    """(shown ms, content ms) of one start of `command`."""
+    options = ["--shown-only"] if shown_only else []
+    out = subprocess.run([FIRST_PIXELS, "--timeout", "30", *options, "--", *command], env=env,
+                         capture_output=True, text=True, timeout=120).stdout.split()
+    if len(out) < 4:
+        return None, None
+    shown, content = float(out[1]), float(out[3])
+    time.sleep(0.3)  # the screen settles back before the next start
+    return (shown if shown >= 0 else None), (content if content >= 0 else None)
+
+
+def memory_mb(display):
+    app = App(display).start()
     try:
-        return app.eval("main", """
-            const paint = performance.getEntriesByType("paint")
-                .find((e) => e.name === "first-contentful-paint") ||
-                performance.getEntriesByType("paint")[0];
-            return paint ? performance.timeOrigin + paint.startTime : null;""", timeout=5)
-    except Exception:
-        return None
-
-
-def overlay_tool_ms(display):
-    tool = shutil.which("flameshot")
-    if not tool:
-        return None
-    env = dict(os.environ, **display.env(), QT_QPA_PLATFORM="xcb")
-    started = time.monotonic()
-    process = subprocess.Popen([tool, "gui"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        def overlay_mapped():
-            out = display.run("xwininfo", "-root", "-tree", check=False).stdout
-            return any("flameshot" in line.lower() and ("1920x1080" in line) for line in out.splitlines())
-        wait_until(overlay_mapped, timeout=30, interval=0.01, what="overlay")
-        return (time.monotonic() - started) * 1000.0
+        time.sleep(1.0)
+        return sum(pss_kib(pid) for pid in descendants(app.process.pid)) / 1024
     finally:
-        subprocess.run(["pkill", "-f", "flameshot"], check=False)
-        process.wait(5)
+        app.stop()
+        shutil.rmtree(app.home, ignore_errors=True)
+
+
+def median_of(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def show(name, value):
+    print(f"{name}: " + (f"median {value:.0f} ms over {RUNS} runs" if value is not None else "not seen"))
+
+
+def ratio(name, mine, peer, goal):
+    if mine is None or peer is None:
+        print(f"{name}: n/a")
+    else:
+        print(f"{name}: {mine / peer:.2f} (goal: at most {goal:.2f})")
 
 
 def main():
+    for program in (FIRST_PIXELS, BARE_VIEW, APP):
+        if not os.path.exists(program):
+            print(f"missing {program}: build everything first (make build-all)")
+            return 1
     display = Display("1920x1080x24").start()
+    home = tempfile.mkdtemp(prefix="lumacrest-bench-home-")
     try:
-        paints, memories, overlays = [], [], []
+        env = program_env(display, home)
+        # One start first, so the app starts as it does for a user: with the colour its
+        # page had last time, and WebKit's caches made.
+        first_pixels(env, [APP])
+        first_pixels(env, [BARE_VIEW])
+        app, bare, tool = [], [], []
+        overlay_tool = shutil.which("flameshot")
         for _ in range(RUNS):
-            paint, memory = first_paint_ms(display)
-            paints.append(paint)
-            memories.append(memory)
-            overlay = overlay_tool_ms(display)
-            if overlay is not None:
-                overlays.append(overlay)
-        print(f"start to first paint of main: median {statistics.median(paints):.0f} ms over {RUNS} runs")
-        print(f"memory (PSS, app + web processes, three windows): median {statistics.median(memories) / 1024:.0f} MB"
+            app.append(first_pixels(env, [APP]))
+            bare.append(first_pixels(env, [BARE_VIEW]))
+            if overlay_tool:
+                tool.append(first_pixels(env, [overlay_tool, "gui"], shown_only=True)[0])
+        app_shown, app_content = median_of([a[0] for a in app]), median_of([a[1] for a in app])
+        bare_content = median_of([b[1] for b in bare])
+        tool_shown = median_of(tool)
+        show("app: start to the main window shown", app_shown)
+        show("app: start to the page's content in it", app_content)
+        show("bare WebKitGTK view: start to its content", bare_content)
+        if overlay_tool:
+            show("reference overlay tool: start to its overlay shown", tool_shown)
+        ratio("main window shown / reference overlay shown", app_shown, tool_shown, 1.0)
+        ratio("page content / bare view content", app_content, bare_content, 1.1)
+        print(f"memory (PSS, app + web processes, three windows): {memory_mb(display):.0f} MB"
               f" (goal: under 300 MB)")
-        if overlays:
-            ratio = statistics.median(paints) / statistics.median(overlays)
-            print(f"reference overlay tool, start to overlay shown: median {statistics.median(overlays):.0f} ms")
-            print(f"ratio first paint / reference overlay: {ratio:.2f} (goal: at most 1.00)")
-        else:
-            print("reference overlay tool not installed: no ratio")
     finally:
+        shutil.rmtree(home, ignore_errors=True)
         display.stop()
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -53,6 +53,23 @@ TEST(JsonText, EscapesWhatCouldBreakOutOfAScript) {
   EXPECT_EQ(nlohmann::json::parse(text), value);
 }
 
+TEST(JsonText, EscapesOnlyTheDangerousSequences) {
+  const struct {
+    const char* value;
+    const char* text;
+  } cases[] = {
+      {"plain base64+/=", R"("plain base64+/=")"},
+      {"a < b", R"("a < b")"},
+      {"ends with <", R"("ends with <")"},
+      {"<</<", R"("<\u003c/<")"},
+      {"euro \xE2\x82\xAC stays", "\"euro \xE2\x82\xAC stays\""},
+      {"\xE2\x80\xA8\xE2\x80\xA9</", R"("\u2028\u2029\u003c/")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::json_text(nlohmann::json(std::string(c.value))), c.text) << c.value;
+  }
+}
+
 TEST(JsonText, ReplacesInvalidUtf8InsteadOfThrowing) {
   nlohmann::json value = std::string("bad \xff byte");
   std::string text;

@@ -18,6 +18,7 @@
 namespace {
 
 using capture_test::CaptureTest;
+using capture_test::kNoBytes;
 using capture_test::region;
 using capture_test::run_command;
 using capture_test::ShellWithCapture;
@@ -110,7 +111,7 @@ TEST_F(CaptureConcurrency, AStormOfStartsCancelsAndCapturesNeverOpensTwoOverlays
               EXPECT_TRUE(run_command(host::capture_region_command, app, region(1, 2, 30, 40)));
               break;
             default:
-              EXPECT_TRUE(host::finish_capture(app, "data:image/png;base64,"));
+              EXPECT_TRUE(host::finish_capture(app, kNoBytes));
               break;
           }
         }

@@ -6,6 +6,8 @@
 namespace {
 
 using capture_test::CaptureTest;
+using capture_test::kNoBytes;
+using capture_test::kThreeZeroBytes;
 using capture_test::Log;
 using capture_test::run_command;
 
@@ -16,7 +18,7 @@ using FinishCapture = CaptureTest;
 
 TEST_F(FinishCapture, HidesOverlayAndBubbleShowsMainThenSendsTheResult) {
   open_overlay();
-  ASSERT_TRUE(host::finish_capture(shell, "data:image/png;base64,AAAA"));
+  ASSERT_TRUE(host::finish_capture(shell, kThreeZeroBytes));
   EXPECT_EQ(shell.log(), kFinishLog);
   EXPECT_FALSE(capturing());
   EXPECT_FALSE(main_was_visible());
@@ -27,7 +29,7 @@ TEST_F(FinishCapture, HidesOverlayAndBubbleShowsMainThenSendsTheResult) {
 
 TEST_F(FinishCapture, ResultCarriesBackgroundBeforeUrlOnTheWire) {
   open_overlay();
-  ASSERT_TRUE(host::finish_capture(shell, "data:image/png;base64,AAAA"));
+  ASSERT_TRUE(host::finish_capture(shell, kThreeZeroBytes));
   ASSERT_EQ(shell.events().size(), 2u);
   const auto [name, payload] = shell.events()[1];
   EXPECT_EQ(name, "capture-result");
@@ -46,7 +48,7 @@ TEST_F(FinishCapture, BackgroundIsTrueWhenTheOverlayOpenedWithMainOffScreen) {
     app.add_window("main", c.visible, c.minimized);
     app.add_window("capture", false);
     ASSERT_TRUE(host::open_capture_overlay(app));
-    ASSERT_TRUE(host::finish_capture(app, "data:image/png;base64,"));
+    ASSERT_TRUE(host::finish_capture(app, kNoBytes));
     ASSERT_EQ(app.events().size(), 2u) << c.name;
     EXPECT_EQ(app.events()[1].second["background"], true) << c.name;
   }
@@ -56,7 +58,7 @@ TEST_F(FinishCapture, WithoutMainWindowDropsThePictureQuietly) {
   open_overlay();
   shell.add_window("floating", true);
   shell.close_window("main");
-  ASSERT_TRUE(host::finish_capture(shell, "data:image/png;base64,AAAA"));
+  ASSERT_TRUE(host::finish_capture(shell, kThreeZeroBytes));
   EXPECT_EQ(shell.log(), (Log{"capture.hide", "floating.hide"}));
   EXPECT_EQ(event_names(), (std::vector<std::string>{"capture-overlay-open"}));
   EXPECT_FALSE(capturing());
@@ -91,7 +93,7 @@ TEST_F(FinishCapture, AFailingStepEndsItWithTheFlagsAsFarAsItGot) {
     app.clear_log();
     app.fail_next(c.failing, std::string("broken: ") + c.failing);
 
-    auto finished = host::finish_capture(app, "data:image/png;base64,AAAA");
+    auto finished = host::finish_capture(app, kThreeZeroBytes);
     ASSERT_FALSE(finished) << c.failing;
     EXPECT_EQ(finished.error_text(), std::string("broken: ") + c.failing);
     EXPECT_EQ(app.log(), c.done) << c.failing;

@@ -19,6 +19,10 @@
 namespace capture_test {
 
 using Log = std::vector<std::string>;
+
+// Pictures handed over in these tests: three zero bytes ("AAAA" in base64) and none.
+inline const shell::DataUrl kThreeZeroBytes = shell::make_data_url("image/png", {0, 0, 0});
+inline const shell::DataUrl kNoBytes = shell::make_data_url("image/png", {});
 using Reply = shell::Result<shell::Json>;
 using CommandBody = void (*)(shell::CommandRequest);
 

@@ -65,7 +65,7 @@ shell::Status open_capture_overlay(shell::AppHandle& app) {
   return shell::success();
 }
 
-shell::Status finish_capture(shell::AppHandle& app, std::string data_url) {
+shell::Status finish_capture(shell::AppHandle& app, shell::DataUrl data_url) {
   BackgroundState& state = background(app);
   swap_flag(state.capturing, false);
 
@@ -81,9 +81,9 @@ shell::Status finish_capture(shell::AppHandle& app, std::string data_url) {
 
   // A JSON object keeps its keys sorted: "background" goes out before "url".
   nlohmann::json result = nlohmann::json::object();
-  result["url"] = std::move(data_url);
   result["background"] = !main_was_visible;
-  return app.emit_event(kCaptureResultEvent, result);
+  return app.emit_event_with_data_url(kCaptureResultEvent, std::move(result), kCaptureUrlKey,
+                                      data_url);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "shell/app_handle.hpp"
 #include "shell/command.hpp"
+#include "shell/data_url.hpp"
 
 namespace host {
 
@@ -13,7 +14,7 @@ shell::Status open_capture_overlay(shell::AppHandle& app);
 
 // Hands a finished picture to the main page: hides the overlay and the bubble, shows the
 // main window and sends `capture-result`. Any thread.
-shell::Status finish_capture(shell::AppHandle& app, std::string data_url);
+shell::Status finish_capture(shell::AppHandle& app, shell::DataUrl data_url);
 
 // Task bodies of the three asynchronous capture commands: they read their own arguments
 // and reply once on the request's channel. Run on a task thread.

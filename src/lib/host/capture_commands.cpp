@@ -3,7 +3,7 @@
 
 #include "capture.hpp"
 #include "capture_events.hpp"
-#include "shell/base64.hpp"
+#include "shell/data_url.hpp"
 
 namespace host {
 namespace {
@@ -44,21 +44,16 @@ shell::Result<shell::PngBytes> capture_fullscreen_task(shell::ScreenCapture& cap
   return png;
 }
 
-std::string png_data_url(const shell::PngBytes& png) {
-  std::string url = kPngDataUrlPrefix;
-  shell::base64_append_standard(url, png);
-  return url;
-}
-
 // Steps shared by both capture commands once the blocking work has been awaited.
 void hand_over(shell::CommandRequest& request,
                shell::Result<shell::Result<shell::PngBytes>> joined) {
   if (!joined) return request.reply.fail(kTaskFailed + joined.error_text());
   shell::Result<shell::PngBytes>& png = joined.value();
   if (!png) return request.reply.fail(png.error_text());
-  std::string url = png_data_url(png.value());
-  png.value() = {};  // the bytes are not needed past the encoding
-  auto finished = finish_capture(shell::command_app_handle(request), std::move(url));
+  // The picture's bytes are the data URL: its base64 text is made only where a reader
+  // needs it as text.
+  auto finished = finish_capture(shell::command_app_handle(request),
+                                 shell::make_data_url(kPngMimeType, std::move(png.value())));
   if (!finished) return request.reply.fail(finished.error_text());
   request.reply.ok(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "data_url.hpp"
 #include "hotkeys.hpp"
 #include "managed_state.hpp"
 #include "result.hpp"
@@ -30,6 +31,15 @@ class AppHandle {
 
   // Sends an event to the pages of every window. Never waits for delivery.
   virtual Status emit_event(std::string_view event, const nlohmann::json& payload) = 0;
+
+  // Sends the object `payload` with its member `key` set to the text of `url`, as
+  // emit_event does. The shell may hand pages the bytes and let them spell the URL out;
+  // what a listener receives is the same object. This default spells it out here.
+  virtual Status emit_event_with_data_url(std::string_view event, nlohmann::json payload,
+                                          const std::string& key, const DataUrl& url) {
+    payload[key] = url.text();
+    return emit_event(event, payload);
+  }
 
   // Posts an exit request to the UI loop; the process ends with `code`.
   virtual void request_exit(int code) = 0;

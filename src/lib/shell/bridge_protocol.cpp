@@ -30,22 +30,32 @@ Result<BridgeCall> parse_bridge_message(std::string_view text, std::size_t limit
 std::string json_text(const nlohmann::json& value) {
   std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   // U+2028 and U+2029 end a line in older script parsers, and "</" could close a script
-  // element when the text is embedded in HTML; escape both.
+  // element when the text is embedded in HTML; escape both. Most texts hold neither
+  // (base64 never does), so look for the two lead bytes first.
+  std::size_t next = text.find_first_of("<\xE2");
+  if (next == std::string::npos) return text;
   std::string safe;
-  safe.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 3, "\xE2\x80\xA8") == 0) {
-      safe += "\\u2028";
-      i += 2;
-    } else if (text.compare(i, 3, "\xE2\x80\xA9") == 0) {
-      safe += "\\u2029";
-      i += 2;
-    } else if (text[i] == '<' && i + 1 < text.size() && text[i + 1] == '/') {
-      safe += "\\u003c";
-    } else {
-      safe += text[i];
+  safe.reserve(text.size() + 16);
+  std::size_t done = 0;
+  for (; next != std::string::npos; next = text.find_first_of("<\xE2", next + 1)) {
+    const char* replacement = nullptr;
+    std::size_t length = 1;
+    if (text.compare(next, 3, "\xE2\x80\xA8") == 0) {
+      replacement = "\\u2028";
+      length = 3;
+    } else if (text.compare(next, 3, "\xE2\x80\xA9") == 0) {
+      replacement = "\\u2029";
+      length = 3;
+    } else if (text[next] == '<' && next + 1 < text.size() && text[next + 1] == '/') {
+      replacement = "\\u003c";
     }
+    if (!replacement) continue;
+    safe.append(text, done, next - done);
+    safe += replacement;
+    done = next + length;
+    next = done - 1;
   }
+  safe.append(text, done, std::string::npos);
   return safe;
 }
 
@@ -114,13 +124,16 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       };
     });
   }
-  function dispatch(event, payloadText) {
+  function dispatchPayload(event, payload) {
     var set = listeners.get(event);
     if (!set) return;
-    var payload = payloadText === undefined || payloadText === null ? null : JSON.parse(payloadText);
     Array.from(set.values()).forEach(function (handler) {
       try { handler(payload); } catch (e) { console.error(e); }
     });
+  }
+  function dispatch(event, payloadText) {
+    if (!listeners.has(event)) return;
+    dispatchPayload(event, payloadText === undefined || payloadText === null ? null : JSON.parse(payloadText));
   }
   // Events reach the listeners in the order they were sent, also when a large payload
   // has to be fetched first.
@@ -134,7 +147,32 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       dispatch(event, payloadText);
     }, function (error) { console.error(error); });
   }
+  // A data URL member comes as its bytes: the page spells the URL out, the same text the
+  // shell would have sent; listeners get the same object as with any other event.
+  function dataUrlOf(mimeType, bytes) {
+    var prefix = "data:" + mimeType + ";base64,";
+    if (typeof bytes.toBase64 === "function") return Promise.resolve(prefix + bytes.toBase64());
+    return new Promise(function (resolve, reject) {
+      var reader = new FileReader();
+      reader.onload = function () {
+        var url = String(reader.result);
+        resolve(prefix + url.slice(url.indexOf(",") + 1));
+      };
+      reader.onerror = function () { reject(reader.error); };
+      reader.readAsDataURL(new Blob([bytes], { type: mimeType }));
+    });
+  }
+  function deliverDataUrl(event, payloadText, key, mimeType, bytes) {
+    if (!listeners.has(event)) return;
+    var url = dataUrlOf(mimeType, bytes);
+    queue = queue.then(function () { return url; }).then(function (value) {
+      var payload = JSON.parse(payloadText);
+      payload[key] = value;
+      dispatchPayload(event, payload);
+    }, function (error) { console.error(error); });
+  }
   Object.defineProperty(window, "__LUMACREST_DELIVER__", { value: deliver });
+  Object.defineProperty(window, "__LUMACREST_DELIVER_DATA_URL__", { value: deliverDataUrl });
   Object.defineProperty(window, "__LUMACREST_DELIVER_STORED__", { value: deliverStored });
   Object.defineProperty(window, "__LUMACREST__", {
     value: Object.freeze({ label: label, invoke: invoke, listen: listen })

@@ -5,12 +5,14 @@
 
 #include "bridge_protocol.hpp"
 #include "gtk_single_instance.hpp"
+#include "gtk_first_paint.hpp"
 #include "gtk_test_control.hpp"
 #include "gtk_web_process_watch.hpp"
 #include "gtk_window_proxy.hpp"
 #include "page_assets.hpp"
 #include "permissions.hpp"
 #include "platform_tray.hpp"
+#include "webkit_page_events.hpp"
 #include "x11_capture.hpp"
 #include "x11_hotkeys.hpp"
 
@@ -40,6 +42,7 @@ Result<int> GtkApp::run() {
   }
   if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to initialise GTK");
   ui_thread_ = std::this_thread::get_id();
+  show_first_window();
   setup_web_context();
   register_builtin_operations();
   start_test_control(*this);
@@ -56,6 +59,16 @@ Result<int> GtkApp::run() {
   g_main_loop_run(loop_);
   loop_running_ = false;
   return exit_code_.load();
+}
+
+void GtkApp::show_first_window() {
+  for (const auto& attributes : context_.windows) {
+    if (!attributes.visible || attributes.transparent || attributes.fullscreen) continue;
+    CharPtr colours(g_build_filename(g_get_user_cache_dir(), context_.identifier.c_str(),
+                                     "window-colours", nullptr));
+    show_window_early(attributes, context_.product_name, colours.get());
+    return;
+  }
 }
 
 void GtkApp::fatal(const std::string& message) {
@@ -120,6 +133,11 @@ bool GtkApp::post(std::function<void()> job) {
   return true;
 }
 
+void GtkApp::warm_up_capture() {
+  ScreenCapture* capture = screen_capture_.get();
+  runtime_->spawn([capture] { capture->warm_up(); });
+}
+
 NativeWindow* GtkApp::find_window(std::string_view label) {
   auto found = windows_.find(label);
   return found == windows_.end() ? nullptr : found->second.get();
@@ -163,6 +181,37 @@ Status GtkApp::emit_event(std::string_view event, const nlohmann::json& payload)
   std::shared_ptr<const std::string> text = std::make_shared<std::string>(json_text(payload));
   bool posted = post([this, name = std::string(event), text] {
     for (auto* window : windows()) deliver_to_window(*window, name, text);
+  });
+  if (!posted) return make_error("the event loop is not running");
+  return success();
+}
+
+Status GtkApp::emit_event_with_data_url(std::string_view event, nlohmann::json payload,
+                                        const std::string& key, const DataUrl& url) {
+  // Pages with the extension get the text with the member null and the bytes beside it;
+  // the text with the whole URL is made only for a page without it.
+  payload[key] = nullptr;
+  auto text = std::make_shared<const std::string>(json_text(payload));
+  bool posted = post([this, name = std::string(event), text, key, url] {
+    std::unique_ptr<DataUrlEvent> prepared;
+    bool prepared_once = false;
+    std::shared_ptr<const std::string> spelled_out;
+    for (auto* window : windows()) {
+      if (!window->listened_events.count(name) || !is_own_page(*window)) continue;
+      if (window->page_events_ready && !prepared_once) {
+        prepared = make_data_url_event(name.c_str(), *text, key, url);
+        prepared_once = true;
+      }
+      if (window->page_events_ready && prepared && send_data_url_event(*window, *prepared)) {
+        continue;
+      }
+      if (!spelled_out) {
+        nlohmann::json whole = nlohmann::json::parse(*text);
+        whole[key] = url.text();
+        spelled_out = std::make_shared<const std::string>(json_text(whole));
+      }
+      deliver_to_window(*window, name, spelled_out);
+    }
   });
   if (!posted) return make_error("the event loop is not running");
   return success();

@@ -32,6 +32,8 @@ struct NativeWindow {
   WebKitWebView* view = nullptr;
   ObjectPtr<WebKitUserContentManager> content_manager;
   std::set<std::string> listened_events;
+  // The page's web process has the shell's extension: events go to it as messages.
+  bool page_events_ready = false;
   // Shared with replies still in flight, so a reply to a window that is gone is dropped.
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
@@ -55,6 +57,8 @@ class GtkApp final : public AppHandle {
   std::shared_ptr<Window> get_window(std::string_view label) override;
   Result<std::shared_ptr<Window>> build_window(const WindowAttributes& attributes) override;
   Status emit_event(std::string_view event, const nlohmann::json& payload) override;
+  Status emit_event_with_data_url(std::string_view event, nlohmann::json payload,
+                                  const std::string& key, const DataUrl& url) override;
   void request_exit(int code) override;
   Status build_tray(const TraySpec& spec, TrayMenuHandler on_menu,
                     TrayIconHandler on_icon) override;
@@ -92,6 +96,8 @@ class GtkApp final : public AppHandle {
   void first_page_loaded();
   // Loads the window's page again when the web process ends without being asked to.
   void watch_web_process(NativeWindow& window);
+  // Off the UI thread, once the first page is up: the capture's first-use costs.
+  void warm_up_capture();
   void deliver_to_window(NativeWindow& window, std::string_view event,
                          const std::shared_ptr<const std::string>& payload_text);
   // Large event payloads wait here until the page fetches them (once per delivery).
@@ -105,6 +111,8 @@ class GtkApp final : public AppHandle {
  private:
   void start();  // when the loop starts: windows of the configuration, extensions, setup
   void setup_web_context();
+  // Before anything else: the first visible window on screen in its page's colour.
+  void show_first_window();
   void register_builtin_operations();
   void fatal(const std::string& message);
   bool dispatch_framework_operation(NativeWindow& window, CommandRequest request);

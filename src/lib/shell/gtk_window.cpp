@@ -2,6 +2,7 @@
 
 #include "bridge_protocol.hpp"
 #include "gtk_app.hpp"
+#include "gtk_first_paint.hpp"
 #include "webkit_bridge.hpp"
 
 namespace shell::gtk {
@@ -64,6 +65,7 @@ void GtkApp::load_page(NativeWindow& window) {
 void GtkApp::first_page_loaded() {
   if (!first_page_pending_) return;
   first_page_pending_ = false;
+  warm_up_capture();
   auto labels = std::move(deferred_loads_);
   for (const auto& label : labels) {
     if (NativeWindow* window = find_window(label)) load_page(*window);
@@ -78,7 +80,8 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   auto native = std::make_unique<NativeWindow>();
   native->app = this;
   native->attributes = attributes;
-  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* widget = take_early_window(attributes.label);
+  if (!widget) widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);
   native->window = widget;
 
@@ -119,10 +122,11 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   if (!attributes.resizable) {
     gtk_widget_set_size_request(GTK_WIDGET(native->view), width, height);
   }
-  gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(native->view));
+  gtk_container_add(view_parent(widget), GTK_WIDGET(native->view));
   gtk_widget_show(GTK_WIDGET(native->view));
 
   NativeWindow* raw = native.get();
+  watch_first_paint(*raw);
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete_event), raw);
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure_event), raw);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), raw);

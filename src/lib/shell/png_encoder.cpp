@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "byte_buffers.hpp"
+
 namespace shell {
 namespace {
 
@@ -334,7 +336,7 @@ struct PngEncoder::Impl {
       size += 12 + length;
     }
 
-    PngBytes png(size);
+    PngBytes png = take_byte_buffer(size);
     uint8_t* out = png.data();
     std::memcpy(out, kSignature, sizeof(kSignature));
     out += sizeof(kSignature);

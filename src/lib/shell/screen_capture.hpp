@@ -29,6 +29,9 @@ class ScreenCapture {
   virtual Result<PngBytes> capture_area(const Screen& screen, int32_t x, int32_t y, uint32_t width,
                                         uint32_t height) = 0;
   virtual Result<PngBytes> capture_screen(const Screen& screen) = 0;
+  // Pays the first capture's set-up costs ahead of time (a throwaway picture of the
+  // primary screen). Blocking work; a failure is left for the real capture to report.
+  virtual void warm_up() {}
 };
 
 }  // namespace shell

@@ -8,6 +8,7 @@
 #include "download_names.hpp"
 #include "gtk_app.hpp"
 #include "gtk_test_control.hpp"
+#include "webkit_page_events.hpp"
 
 namespace shell::gtk {
 
@@ -122,6 +123,7 @@ void call_page(NativeWindow& window, const char* body, const char* event, const 
 
 void deliver(NativeWindow& window, const char* event, const std::string& payload_text) {
   if (!is_own_origin(webkit_web_view_get_uri(window.view))) return;
+  if (window.page_events_ready) return send_text_event(window, event, payload_text);
   call_page(window, "if (window.__LUMACREST_DELIVER__) window.__LUMACREST_DELIVER__(event, value);",
             event, payload_text.c_str());
 }
@@ -167,6 +169,7 @@ WebKitWebView* create_web_view(GtkApp& app, NativeWindow& window) {
   }
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  watch_page_events(window, view);
   return view;
 }
 
@@ -189,7 +192,7 @@ void GtkApp::deliver_to_window(NativeWindow& window, std::string_view event,
   std::string name(event);
   if (!window.listened_events.count(name)) return;
   if (!is_own_origin(webkit_web_view_get_uri(window.view))) return;
-  if (payload_text->size() < kStoredPayloadBytes) {
+  if (window.page_events_ready || payload_text->size() < kStoredPayloadBytes) {
     deliver(window, name.c_str(), *payload_text);
     return;
   }

@@ -11,6 +11,7 @@
 #include "page_assets.hpp"
 #include "page_server.hpp"
 #include "webkit_downloads.hpp"
+#include "webkit_page_events.hpp"
 
 namespace shell::gtk {
 
@@ -85,6 +86,10 @@ void GtkApp::setup_web_context() {
   web_context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
   WebKitWebContext* context = web_context_.get();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Without the extension the pages still get their events, through scripts (slower).
+  if (auto extensions = find_web_extensions_directory()) {
+    webkit_web_context_set_web_extensions_directory(context, extensions->c_str());
+  }
   webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, this, nullptr);
   // Secure and CORS-enabled so modules, workers, wasm and the clipboard work; never
   // "local", which would break fetch and workers.

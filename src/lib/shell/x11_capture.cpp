@@ -32,6 +32,15 @@ class X11ScreenCapture final : public ScreenCapture {
     return capture_locked(screen, 0, 0, screen.width, screen.height);
   }
 
+  void warm_up() override {
+    std::lock_guard lock(mutex_);
+    // The shared segment, the pages of the pixel and output buffers and the encoder's
+    // state are made here, so the first real capture costs what the later ones do.
+    if (auto screen = grabber_.monitor_at(0, 0)) {
+      (void)capture_locked(*screen, 0, 0, screen->width, screen->height);
+    }
+  }
+
  private:
   Result<PngBytes> capture_locked(const Screen& screen, int32_t x, int32_t y, uint32_t width,
                                   uint32_t height) {
