@@ -86,21 +86,19 @@ shell::Status finish_capture(shell::AppHandle& app, std::string data_url) {
   return app.emit_event(kCaptureResultEvent, result);
 }
 
-void cancel_capture_command(shell::CommandRequest request) {
-  shell::AppHandle& app = shell::command_app_handle(request);
+shell::Result<shell::Json> cancel_capture_body(shell::TaskCall& call) {
+  shell::AppHandle& app = call.app();
   swap_flag(background(app).capturing, false);
 
   if (auto overlay = app.get_window(kCaptureLabel)) {
-    if (auto hidden = overlay->hide(); !hidden) return request.reply.fail(hidden.error_text());
+    if (auto hidden = overlay->hide(); !hidden) return hidden.error();
   }
   if (app.get_window(kMainLabel)) {
-    if (auto sent = app.emit_event(kCaptureCancelledEvent, nullptr); !sent) {
-      return request.reply.fail(sent.error_text());
-    }
+    if (auto sent = app.emit_event(kCaptureCancelledEvent, nullptr); !sent) return sent.error();
   }
   // Also without a main window: the bubble is hidden in any case.
-  if (auto shown = show_main_window(app); !shown) return request.reply.fail(shown.error_text());
-  request.reply.ok(nullptr);
+  if (auto shown = show_main_window(app); !shown) return shown.error();
+  return shell::Json(nullptr);
 }
 
 }  // namespace host

@@ -13,12 +13,15 @@ constexpr char kOrigin[] = "lumacrest://localhost";
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
   // A page that listens for its close request decides what happens; otherwise the
-  // window closes as usual.
-  if (window->listened_events.count("window:close-requested")) {
-    window_close_requested(*window);
-    return TRUE;
-  }
-  return FALSE;
+  // window closes as usual (also when telling the page failed).
+  gboolean handled = FALSE;
+  run_guarded("a window's close request", [&] {
+    if (window->listened_events.count("window:close-requested")) {
+      window_close_requested(*window);
+      handled = TRUE;
+    }
+  });
+  return handled;
 }
 
 gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
@@ -26,20 +29,27 @@ gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointe
   const int scale = gtk_widget_get_scale_factor(widget);
   const int width = event->width * scale;
   const int height = event->height * scale;
-  window_resized(*window, width, height);
+  run_guarded("a window's resize", [&] { window_resized(*window, width, height); });
   return FALSE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
-  window_destroyed(*window);
+  run_guarded("a window's destruction", [&] { window_destroyed(*window); });
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkApp*>(data)->first_page_loaded();
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  run_guarded("a page load", [data] { static_cast<GtkApp*>(data)->first_page_loaded(); });
 }
 
 }  // namespace
+
+void detach_native_window(NativeWindow& window) {
+  window.alive->store(false);
+  if (window.window) g_signal_handlers_disconnect_by_data(window.window, &window);
+  disconnect_bridge(window);
+}
 
 void GtkApp::load_page(NativeWindow& window) {
   if (first_page_pending_ && !window.attributes.visible) {
@@ -52,7 +62,7 @@ void GtkApp::load_page(NativeWindow& window) {
     g_timeout_add_seconds(
         5,
         [](gpointer self) -> gboolean {
-          static_cast<GtkApp*>(self)->first_page_loaded();
+          run_guarded("a page load", [self] { static_cast<GtkApp*>(self)->first_page_loaded(); });
           return G_SOURCE_REMOVE;
         },
         this);
