@@ -102,8 +102,9 @@ class ExistingDisplay(Display):
 class App:
     """One run of the real binary. `home` may be shared between runs to test persistence."""
 
-    def __init__(self, display, home=None, args=(), extra_env=None):
+    def __init__(self, display, home=None, args=(), extra_env=None, control_dir=None):
         self.display = display
+        self.control_dir = control_dir
         self.home = home or tempfile.mkdtemp(prefix="lumacrest-home-")
         self.args = list(args)
         self.extra_env = extra_env or {}
@@ -115,7 +116,7 @@ class App:
         self.log_path = None
 
     def start(self, wait_loaded=True):
-        control_dir = tempfile.mkdtemp(prefix="lumacrest-ctl-")
+        control_dir = self.control_dir or tempfile.mkdtemp(prefix="lumacrest-ctl-")
         self.control_path = os.path.join(control_dir, "control.sock")
         env = dict(os.environ)
         env.update(self.display.env())
@@ -135,15 +136,23 @@ class App:
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([BINARY, *self.args], env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT, start_new_session=True)
-        wait_until(lambda: os.path.exists(self.control_path) or self.process.poll() is not None,
-                   what="the control socket")
+        # A path alone proves nothing (a stale socket may be there): wait for an answer.
+        self.sock = wait_until(lambda: self._connect() or self.process.poll() is not None,
+                               what="the control socket")
         if self.process.poll() is not None:
             raise AssertionError(f"app exited with {self.process.returncode}: {self.output()}")
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.connect(self.control_path)
         if wait_loaded:
             self.wait_loaded()
         return self
+
+    def _connect(self):
+        sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            sock.connect(self.control_path)
+            return sock
+        except OSError:
+            sock.close()
+            return None
 
     def output(self):
         self.log.flush()
