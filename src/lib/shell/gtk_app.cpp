@@ -57,6 +57,8 @@ GtkApp::~GtkApp() {
   // The widgets outlive this object (GTK tears them down, if at all, at exit): none of
   // their handlers may still reach a window record.
   for (auto& [label, window] : windows_) detach_native_window(*window);
+  // Nor may a timer of ours fire in a later loop on this context.
+  for (auto& [name, timer] : timers_) g_source_remove(timer);
   if (loop_) g_main_loop_unref(loop_);
 }
 
@@ -248,16 +250,19 @@ std::string GtkApp::store_payload(std::shared_ptr<const std::string> payload_tex
   std::string path = kStoredPayloadPrefix + std::to_string(++next_payload_);
   stored_payloads_[path] = std::move(payload_text);
   // A page that never fetches (it was reloaded or closed) must not keep the payload alive.
-  g_timeout_add_seconds_full(
+  const guint timer = g_timeout_add_seconds_full(
       G_PRIORITY_DEFAULT, 60,
       [](gpointer data) -> gboolean {
         auto* entry = static_cast<std::pair<GtkApp*, std::string>*>(data);
-        run_guarded("dropping an event payload",
-                    [entry] { entry->first->stored_payloads_.erase(entry->second); });
+        run_guarded("dropping an event payload", [entry] {
+          entry->first->stored_payloads_.erase(entry->second);
+          entry->first->timers_.erase(entry->second);
+        });
         return G_SOURCE_REMOVE;
       },
       new std::pair<GtkApp*, std::string>(this, path),
       [](gpointer data) { delete static_cast<std::pair<GtkApp*, std::string>*>(data); });
+  timers_[path] = timer;
   return path;
 }
 

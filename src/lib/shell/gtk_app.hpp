@@ -174,6 +174,9 @@ class GtkApp final : public AppHandle {
   std::vector<std::string> deferred_loads_;
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> stored_payloads_;
   uint64_t next_payload_ = 0;
+  // Timers still to fire, by what they are for (a stored payload's path, or the wait for
+  // the first page): removed when the application goes.
+  std::map<std::string, guint, std::less<>> timers_;
 };
 
 }  // namespace shell::gtk

@@ -9,6 +9,7 @@ namespace shell::gtk {
 namespace {
 
 constexpr char kOrigin[] = "lumacrest://localhost";
+constexpr char kFirstPageTimer[] = "first page";
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
@@ -48,6 +49,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void detach_native_window(NativeWindow& window) {
   window.alive->store(false);
   if (window.window) g_signal_handlers_disconnect_by_data(window.window, &window);
+  // The first page's load handler holds the application.
+  if (window.view) g_signal_handlers_disconnect_by_data(window.view, window.app);
   disconnect_bridge(window);
 }
 
@@ -59,10 +62,14 @@ void GtkApp::load_page(NativeWindow& window) {
   if (first_page_pending_) {
     g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), this);
     // Whatever happens to that page, the hidden ones load soon after.
-    g_timeout_add_seconds(
+    timers_[kFirstPageTimer] = g_timeout_add_seconds(
         5,
         [](gpointer self) -> gboolean {
-          run_guarded("a page load", [self] { static_cast<GtkApp*>(self)->first_page_loaded(); });
+          auto* app = static_cast<GtkApp*>(self);
+          run_guarded("a page load", [app] {
+            app->timers_.erase(kFirstPageTimer);
+            app->first_page_loaded();
+          });
           return G_SOURCE_REMOVE;
         },
         this);
