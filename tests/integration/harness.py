@@ -102,8 +102,9 @@ class ExistingDisplay(Display):
 class App:
     """One run of the real binary. `home` may be shared between runs to test persistence."""
 
-    def __init__(self, display, home=None, args=(), extra_env=None):
+    def __init__(self, display, home=None, args=(), extra_env=None, control_dir=None):
         self.display = display
+        self.control_dir = control_dir
         self.home = home or tempfile.mkdtemp(prefix="lumacrest-home-")
         self.args = list(args)
         self.extra_env = extra_env or {}
@@ -115,8 +116,8 @@ class App:
         self.log_path = None
 
     def environment(self):
-        """The environment of a run; it names a fresh control socket (`control_path`)."""
-        control_dir = tempfile.mkdtemp(prefix="lumacrest-ctl-")
+        """The environment of a run; it names the control socket (`control_path`)."""
+        control_dir = self.control_dir or tempfile.mkdtemp(prefix="lumacrest-ctl-")
         self.control_path = os.path.join(control_dir, "control.sock")
         env = dict(os.environ)
         env.update(self.display.env())
@@ -141,23 +142,21 @@ class App:
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([BINARY, *self.args], env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT, start_new_session=True)
-        wait_until(lambda: os.path.exists(self.control_path) or self.process.poll() is not None,
+        # A path alone proves nothing (a stale socket may be there, or the file appears a
+        # moment before the app listens): wait for an answer.
+        wait_until(lambda: self.connect_control() or self.process.poll() is not None,
                    what="the control socket")
         if self.process.poll() is not None:
             raise AssertionError(f"app exited with {self.process.returncode}: {self.output()}")
-        # The socket file appears a moment before the app listens on it.
-        wait_until(self.connect_control, what="the control socket to accept")
         if wait_loaded:
             self.wait_loaded()
         return self
 
     def connect_control(self):
-        if self.process.poll() is not None:
-            raise AssertionError(f"app exited with {self.process.returncode}: {self.output()}")
         sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         try:
             sock.connect(self.control_path)
-        except ConnectionRefusedError:
+        except OSError:
             sock.close()
             return False
         self.sock = sock

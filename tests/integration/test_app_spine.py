@@ -4,7 +4,6 @@ import json
 import os
 import re
 import subprocess
-import time
 import unittest
 
 from harness import App, AppTestCase, wait_until
@@ -236,7 +235,12 @@ class PageServer(AppTestCase):
             image.src = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAYAAABytg0kAAAAFklEQVR4AWP8z8DwnwEJMCFzQGyYAACp+wIBsfQT5AAAAABJRU5ErkJggg==";
             document.body.appendChild(image);
             const ok = await loaded;
-            await new Promise((r) => setTimeout(r, 200));
+            // The refusal is reported as an event; wait for it (at most 5 s).
+            await new Promise((r) => {
+                if (violations.length) return r();
+                document.addEventListener("securitypolicyviolation", () => r(), { once: true });
+                setTimeout(r, 5000);
+            });
             return { injected: window.__injected === true, image: ok && image.naturalWidth === 2, violations };""")
         self.assertFalse(result["injected"])
         self.assertTrue(result["image"])
@@ -246,14 +250,29 @@ class PageServer(AppTestCase):
         app = self.start_app()
         app.eval("main", "location.href = 'https://example.com/'; return true;")
         app.eval("main", "window.open('https://example.com/', '_blank'); return true;")
-        time.sleep(1.0)
+        # Navigations are decided in order: once a later one to the page's own origin has
+        # loaded, the two above were decided too.
+        app.eval("main", "location.href = '/?after-refused'; return true;")
+
+        def arrived():
+            try:
+                return app.eval("main", "return location.search") == "?after-refused"
+            except RuntimeError:
+                return False  # the page was between documents
+        wait_until(arrived, what="the later navigation")
         self.assertEqual(app.eval("main", "return location.origin"), "lumacrest://localhost")
         self.assertEqual(sorted(app.windows()), ["capture", "floating", "main"])
         framed = app.eval("main", """
             const frame = document.createElement("iframe");
+            // Refused by the policy (an event) or loaded: whichever comes first (at most 5 s).
+            const settled = new Promise((r) => {
+                document.addEventListener("securitypolicyviolation", () => r(), { once: true });
+                frame.addEventListener("load", () => r(), { once: true });
+                setTimeout(r, 5000);
+            });
             frame.src = "https://example.com/";
             document.body.appendChild(frame);
-            await new Promise((r) => setTimeout(r, 500));
+            await settled;
             try { return !!frame.contentWindow.__LUMACREST__; } catch (e) { return "blocked"; }""")
         self.assertIn(framed, (False, "blocked"))
 

@@ -4,14 +4,17 @@
 #include "shell/x11_hotkeys.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -332,6 +335,54 @@ TEST_F(X11Hotkeys, CanBeUsedFromManyThreadsAtOnce) {
   ASSERT_TRUE(service_->register_shortcut("CTRL+F2").ok());
   tap({XK_Control_L}, XK_F2);
   EXPECT_EQ(recorder_.take(2), (std::vector<Reported>{pressed("CTRL+F2"), released("CTRL+F2")}));
+}
+
+TEST_F(X11Hotkeys, AHandlerThatThrowsLosesOnlyThatEvent) {
+  Recorder reported;
+  std::atomic<bool> thrown{false};
+  auto service = shell::make_x11_hotkey_service(
+      shell_, [&](shell::AppHandle&, const std::string& combination, ShortcutState state) {
+        if (state == ShortcutState::Pressed && !thrown.exchange(true)) {
+          throw std::runtime_error("handler broke");
+        }
+        reported.add(combination, state);
+      });
+  ASSERT_TRUE(service->register_shortcut("CTRL+SHIFT+F11").ok());
+  tap({XK_Control_L, XK_Shift_L}, XK_F11);
+  tap({XK_Control_L, XK_Shift_L}, XK_F11);
+  EXPECT_EQ(reported.take(3),
+            (std::vector<Reported>{released("CTRL+SHIFT+F11"), pressed("CTRL+SHIFT+F11"),
+                                   released("CTRL+SHIFT+F11")}));
+}
+
+TEST_F(X11Hotkeys, AWatcherEndedByAFailedPollAnswersEveryLaterCall) {
+  // With at most one descriptor per process, poll() on the watcher's two fails (EINVAL)
+  // the next time the watcher waits; the descriptors already open keep working.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  auto answer = std::make_shared<std::promise<shell::Status>>();
+  auto answered = answer->get_future();
+  // Detached: before the fix the call that comes after the failed poll never returns.
+  std::thread([service = service_.get(), answer] {
+    shell::Status status = shell::success();
+    for (int i = 0; i < 100 && status.ok(); ++i) {
+      status = i % 2 == 0 ? service->register_shortcut("CTRL+F9")
+                          : service->unregister_shortcut("CTRL+F9");
+    }
+    answer->set_value(status);
+  }).detach();
+  const bool in_time = answered.wait_for(10s) == std::future_status::ready;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_TRUE(in_time) << "a call waits for a watcher that has ended";
+  auto status = answered.get();
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.error_text(), "the system-wide shortcut service has stopped");
+  auto later = service_->register_shortcut("CTRL+F10");
+  ASSERT_FALSE(later.ok());
+  EXPECT_EQ(later.error_text(), "the system-wide shortcut service has stopped");
 }
 
 TEST(X11HotkeysWithoutDisplay, AnswersAnErrorInsteadOfFailing) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,12 @@ class FakeShell final : public shell::AppHandle {
     std::lock_guard lock(mutex_);
     permanent_failures_[operation] = text;
   }
+  // Every operation whose log text equals `operation` throws std::runtime_error(`what`),
+  // as a broken component would.
+  void throw_always(const std::string& operation, const std::string& what) {
+    std::lock_guard lock(mutex_);
+    throwing_[operation] = what;
+  }
   void set_primary_monitor(std::optional<shell::Monitor> monitor) {
     std::lock_guard lock(mutex_);
     monitor_ = std::move(monitor);
@@ -214,6 +221,9 @@ class FakeShell final : public shell::AppHandle {
   }
   std::optional<shell::Error> take_failure(const std::string& operation) {
     std::lock_guard lock(mutex_);
+    if (auto thrown = throwing_.find(operation); thrown != throwing_.end()) {
+      throw std::runtime_error(thrown->second);
+    }
     if (auto permanent = permanent_failures_.find(operation);
         permanent != permanent_failures_.end()) {
       return shell::make_error(permanent->second);
@@ -251,6 +261,7 @@ class FakeShell final : public shell::AppHandle {
   std::vector<std::pair<std::string, nlohmann::json>> events_;
   std::map<std::string, std::string> failures_;
   std::map<std::string, std::string> permanent_failures_;
+  std::map<std::string, std::string> throwing_;
   std::optional<shell::Monitor> monitor_;
   std::optional<shell::Screen> screen_ = shell::Screen{0, 0, 1920, 1080};
   shell::PngBytes capture_bytes_ = {0x89, 'P', 'N', 'G'};

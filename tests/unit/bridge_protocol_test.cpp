@@ -34,6 +34,39 @@ TEST(BridgeMessage, MalformedMessagesAreErrorsNotCrashes) {
   }
 }
 
+TEST(BridgeMessage, RefusesNestingDeeperThanTheLimitWhenRead) {
+  // Nested 100,000 deep the message itself parses, but writing the payload out again
+  // (for every page an event goes to) recursed until the stack ran out.
+  auto emit = [](std::size_t depth, const std::string& inner = "1") {
+    return R"({"cmd":"event.emit","args":{"event":"e","payload":)" + std::string(depth, '[') +
+           inner + std::string(depth, ']') + "}}";
+  };
+  const std::size_t limit = shell::kMaxBridgeMessageDepth;
+  // The message's own object and its "args" take two levels.
+  EXPECT_TRUE(shell::parse_bridge_message(emit(limit - 2)));
+  for (std::size_t depth : {limit - 1, limit + 50, std::size_t{100000}}) {
+    auto call = shell::parse_bridge_message(emit(depth));
+    ASSERT_FALSE(call) << depth;
+    EXPECT_NE(call.error_text().find("deeper than 256"), std::string::npos) << call.error_text();
+  }
+  // Brackets inside strings are text, not nesting.
+  EXPECT_TRUE(shell::parse_bridge_message(emit(3, "\"" + std::string(1000, '[') + "\\\"{\"")));
+}
+
+TEST(BridgeMessage, ARawNulIsRefusedWhereverItIs) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "{\"cmd\":\"show_app\"}\0{\"cmd\":\"quit_app\"}"s,
+      "{\"cmd\":\"show_app\"}\0"s,
+      "{\"cmd\":\"show_app\",\0\"args\":{}}"s,
+  };
+  for (const std::string& text : cases) {
+    auto call = shell::parse_bridge_message(text);
+    ASSERT_FALSE(call) << text.size();
+    EXPECT_EQ(call.error_text(), "bridge message must not contain a raw NUL character");
+  }
+}
+
 TEST(BridgeMessage, RefusesMessagesOverTheLimit) {
   std::string big =
       R"({"cmd":"save_image_file","args":{"dataUrl":")" + std::string(4096, 'A') + "\"}}";

@@ -23,7 +23,7 @@ TEST_F(CaptureRegion, HandsThePictureOverAsAPngDataUrlBeforeReplying) {
   shell.set_capture_bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0xFF});
   open_overlay();
   bool result_sent_before_reply = false;
-  auto reply = run_command(host::capture_region_command, shell, region(-5, 7, 640, 480), [&] {
+  auto reply = run_command(host::kCaptureRegionCommand, shell, region(-5, 7, 640, 480), [&] {
     result_sent_before_reply =
         !shell.events().empty() && shell.events().back().first == "capture-result";
   });
@@ -51,7 +51,7 @@ TEST_F(CaptureRegion, RejectsASideUnderTenAndLeavesTheOverlayUp) {
     app.add_window("capture", false);
     ASSERT_TRUE(host::open_capture_overlay(app));
     app.clear_log();
-    auto reply = run_command(host::capture_region_command, app, region(0, 0, c.w, c.h));
+    auto reply = run_command(host::kCaptureRegionCommand, app, region(0, 0, c.w, c.h));
     if (c.accepted) {
       EXPECT_TRUE(reply) << c.w << "x" << c.h;
       continue;
@@ -91,7 +91,7 @@ TEST_F(CaptureRegion, AnArgumentErrorEndsTheCallBeforeAnyWork) {
     app.add_window("capture", true);
     state->capturing.exchange(true);
     state->main_was_visible.exchange(true);
-    auto reply = run_command(host::capture_region_command, app, c.args);
+    auto reply = run_command(host::kCaptureRegionCommand, app, c.args);
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error_text(), c.error);
     EXPECT_TRUE(app.log().empty());
@@ -122,7 +122,7 @@ TEST_F(CaptureRegion, CaptureFailuresKeepTheOverlayCaptureGoing) {
     if (c.no_screen) app.set_screen(std::nullopt);
     if (c.area_fails) app.fail_next("capture.area", "XShmGetImage: BadMatch");
 
-    auto reply = run_command(host::capture_region_command, app, region(0, 0, 100, 100));
+    auto reply = run_command(host::kCaptureRegionCommand, app, region(0, 0, 100, 100));
     ASSERT_FALSE(reply) << c.name;
     EXPECT_EQ(reply.error_text(), c.error) << c.name;
     EXPECT_TRUE(app.log().empty()) << c.name;
@@ -150,8 +150,8 @@ TEST_F(CaptureRegion, ABlockingTaskThatDiesIsReportedAsTaskFailure) {
   ShellWithCapture app(shell, exploding);
   open_overlay();
   using Call = std::pair<capture_test::CommandBody, shell::Json>;
-  for (const auto& [body, args] : {Call{host::capture_region_command, region(0, 0, 50, 50)},
-                                   Call{host::capture_fullscreen_command, shell::Json::object()}}) {
+  for (const auto& [body, args] : {Call{host::kCaptureRegionCommand, region(0, 0, 50, 50)},
+                                   Call{host::kCaptureFullscreenCommand, shell::Json::object()}}) {
     auto reply = run_command(body, app, args);
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error_text().rfind("capture task failed: task ", 0), 0u) << reply.error_text();
@@ -165,7 +165,7 @@ using CaptureFullscreen = CaptureTest;
 
 TEST_F(CaptureFullscreen, TakesTheWholeScreenWithoutTouchingWindowsFirst) {
   shell.add_window("floating", true);
-  auto reply = run_command(host::capture_fullscreen_command, shell);
+  auto reply = run_command(host::kCaptureFullscreenCommand, shell);
   ASSERT_TRUE(reply) << reply.error_text();
   EXPECT_EQ(shell.log(),
             (Log{"capture.screen", "capture.hide", "floating.hide", "floating.hide",
@@ -175,13 +175,13 @@ TEST_F(CaptureFullscreen, TakesTheWholeScreenWithoutTouchingWindowsFirst) {
 
 TEST_F(CaptureFullscreen, FailuresGetTheFixedTexts) {
   shell.set_screen(std::nullopt);
-  auto reply = run_command(host::capture_fullscreen_command, shell);
+  auto reply = run_command(host::kCaptureFullscreenCommand, shell);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error_text(), "failed to get primary screen");
 
   shell.set_screen(shell::Screen{0, 0, 1920, 1080});
   shell.fail_next("capture.screen", "XGetImage failed");
-  reply = run_command(host::capture_fullscreen_command, shell);
+  reply = run_command(host::kCaptureFullscreenCommand, shell);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error_text(), "failed to capture screen");
   EXPECT_TRUE(shell.events().empty());
@@ -191,20 +191,20 @@ TEST_F(CaptureFullscreen, FailuresGetTheFixedTexts) {
 TEST_F(CaptureFullscreen, BackgroundFollowsTheLastOverlayCapture) {
   // After a completed overlay capture the flag is reset: background.
   open_overlay();
-  ASSERT_TRUE(run_command(host::capture_region_command, shell, region(0, 0, 20, 20)));
-  ASSERT_TRUE(run_command(host::capture_fullscreen_command, shell));
+  ASSERT_TRUE(run_command(host::kCaptureRegionCommand, shell, region(0, 0, 20, 20)));
+  ASSERT_TRUE(run_command(host::kCaptureFullscreenCommand, shell));
   EXPECT_EQ(shell.events().back().second["background"], true);
 
   // After a cancelled one that began with main on screen, cancel left the flag set.
   open_overlay();
-  ASSERT_TRUE(run_command(host::cancel_capture_command, shell));
-  ASSERT_TRUE(run_command(host::capture_fullscreen_command, shell));
+  ASSERT_TRUE(run_command(host::kCancelCaptureCommand, shell));
+  ASSERT_TRUE(run_command(host::kCaptureFullscreenCommand, shell));
   EXPECT_EQ(shell.events().back().second["background"], false);
 }
 
 TEST_F(CaptureFullscreen, EndsAnOverlayCaptureThatIsUp) {
   open_overlay();
-  ASSERT_TRUE(run_command(host::capture_fullscreen_command, shell));
+  ASSERT_TRUE(run_command(host::kCaptureFullscreenCommand, shell));
   EXPECT_FALSE(capturing());
   EXPECT_FALSE(visible("capture"));
   ASSERT_TRUE(host::open_capture_overlay(shell));
@@ -236,10 +236,10 @@ TEST_F(CaptureRegion, ACancelDuringTheGrabDoesNotStopIt) {
   open_overlay();
   std::promise<capture_test::Reply> region_reply;
   std::thread task([&] {
-    region_reply.set_value(run_command(host::capture_region_command, app, region(0, 0, 30, 30)));
+    region_reply.set_value(run_command(host::kCaptureRegionCommand, app, region(0, 0, 30, 30)));
   });
   gated.entered.get_future().wait();
-  EXPECT_TRUE(run_command(host::cancel_capture_command, app));
+  EXPECT_TRUE(run_command(host::kCancelCaptureCommand, app));
   gated.release.set_value();
   task.join();
 

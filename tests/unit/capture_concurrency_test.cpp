@@ -60,7 +60,7 @@ TEST_F(CaptureConcurrency, RacingOpenersOpenExactlyOneOverlay) {
       ASSERT_EQ(names.size(), events_before + 1) << "round " << round;
       EXPECT_EQ(names.back(), "capture-overlay-open");
       EXPECT_EQ(count(shell.log(), "capture.show"), 1u) << "round " << round;
-      ASSERT_TRUE(run_command(host::cancel_capture_command, shell));
+      ASSERT_TRUE(run_command(host::kCancelCaptureCommand, shell));
     }
   });
 }
@@ -102,13 +102,13 @@ TEST_F(CaptureConcurrency, AStormOfStartsCancelsAndCapturesNeverOpensTwoOverlays
           clears_started.fetch_add(1);
           switch ((i + t) % 4) {
             case 0:
-              EXPECT_TRUE(run_command(host::cancel_capture_command, app));
+              EXPECT_TRUE(run_command(host::kCancelCaptureCommand, app));
               break;
             case 1:
-              EXPECT_TRUE(run_command(host::capture_fullscreen_command, app));
+              EXPECT_TRUE(run_command(host::kCaptureFullscreenCommand, app));
               break;
             case 2:
-              EXPECT_TRUE(run_command(host::capture_region_command, app, region(1, 2, 30, 40)));
+              EXPECT_TRUE(run_command(host::kCaptureRegionCommand, app, region(1, 2, 30, 40)));
               break;
             default:
               EXPECT_TRUE(host::finish_capture(app, kNoBytes));
@@ -127,7 +127,7 @@ TEST_F(CaptureConcurrency, AStormOfStartsCancelsAndCapturesNeverOpensTwoOverlays
   std::printf("%ld overlays opened, %ld clears\n", overlays_opened.load(), clears_started.load());
 
   // Settled: one cancel makes the state idle, and then exactly one overlay opens again.
-  ASSERT_TRUE(run_command(host::cancel_capture_command, app));
+  ASSERT_TRUE(run_command(host::kCancelCaptureCommand, app));
   const long before = overlays_opened.load();
   ASSERT_TRUE(host::open_capture_overlay(app));
   ASSERT_TRUE(host::open_capture_overlay(app));

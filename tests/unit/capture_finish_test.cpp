@@ -110,7 +110,7 @@ using CancelCapture = CaptureTest;
 
 TEST_F(CancelCapture, HidesTheOverlayAnnouncesThenRestoresMain) {
   open_overlay();
-  auto reply = run_command(host::cancel_capture_command, shell);
+  auto reply = run_command(host::kCancelCaptureCommand, shell);
   ASSERT_TRUE(reply);
   EXPECT_TRUE(reply.value().is_null());
   EXPECT_EQ(shell.log(), (Log{"capture.hide", "emit capture-cancelled", "floating.hide",
@@ -125,7 +125,7 @@ TEST_F(CancelCapture, BringsMainBackEvenWhenTheCaptureBeganInTheBackground) {
   shell.add_window("main", false);
   shell.add_window("floating", true);
   open_overlay();
-  ASSERT_TRUE(run_command(host::cancel_capture_command, shell));
+  ASSERT_TRUE(run_command(host::kCancelCaptureCommand, shell));
   EXPECT_TRUE(visible("main"));
   EXPECT_FALSE(visible("floating"));
   EXPECT_FALSE(visible("capture"));
@@ -135,7 +135,7 @@ TEST_F(CancelCapture, WithoutMainWindowSendsNoEventButStillHidesTheBubble) {
   open_overlay();
   shell.close_window("main");
   shell.add_window("floating", true);
-  ASSERT_TRUE(run_command(host::cancel_capture_command, shell));
+  ASSERT_TRUE(run_command(host::kCancelCaptureCommand, shell));
   EXPECT_EQ(shell.log(), (Log{"capture.hide", "floating.hide"}));
   EXPECT_EQ(event_names(), (std::vector<std::string>{"capture-overlay-open"}));
 }
@@ -161,7 +161,7 @@ TEST_F(CancelCapture, AFailingStepIsRepliedAndTheRestIsSkipped) {
     app.clear_log();
     app.fail_next(c.failing, std::string("broken: ") + c.failing);
 
-    auto reply = run_command(host::cancel_capture_command, app);
+    auto reply = run_command(host::kCancelCaptureCommand, app);
     ASSERT_FALSE(reply) << c.failing;
     EXPECT_EQ(reply.error_text(), std::string("broken: ") + c.failing);
     EXPECT_EQ(app.log(), c.done) << c.failing;
@@ -178,7 +178,7 @@ TEST_F(CancelCapture, AClosedOverlayBlocksNewCapturesUntilCancelThenIsRebuilt) {
   ASSERT_TRUE(host::open_capture_overlay(shell));
   EXPECT_TRUE(shell.log().empty()) << "still capturing: nothing happens";
 
-  ASSERT_TRUE(run_command(host::cancel_capture_command, shell));
+  ASSERT_TRUE(run_command(host::kCancelCaptureCommand, shell));
   shell.clear_log();
   ASSERT_TRUE(host::open_capture_overlay(shell));
   EXPECT_EQ(shell.windows_built(), 1);

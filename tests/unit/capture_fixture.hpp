@@ -24,9 +24,9 @@ using Log = std::vector<std::string>;
 inline const shell::DataUrl kThreeZeroBytes = shell::make_data_url("image/png", {0, 0, 0});
 inline const shell::DataUrl kNoBytes = shell::make_data_url("image/png", {});
 using Reply = shell::Result<shell::Json>;
-using CommandBody = void (*)(shell::CommandRequest);
+using CommandBody = const shell::TaskCommand&;
 
-// Runs `body` on the calling thread; `on_reply` runs inside the reply, before it is
+// Runs the command's body on the calling thread; `on_reply` runs inside the reply, before it is
 // stored (to look at the shell at the moment the page would get its answer).
 inline Reply run_command(CommandBody body, shell::AppHandle& app,
                          shell::Json args = shell::Json::object(),
@@ -41,7 +41,7 @@ inline Reply run_command(CommandBody body, shell::AppHandle& app,
     if (on_reply) on_reply();
     reply.emplace(std::move(result));
   });
-  body(std::move(request));
+  shell::answer_task_command(request, body);
   EXPECT_EQ(replies, 1) << "a command must reply exactly once";
   return reply ? *reply : Reply(shell::make_error("<no reply>"));
 }

@@ -141,4 +141,22 @@ TEST_F(DispatcherTest, ListWordDocsIgnoresItsArguments) {
   }
 }
 
+TEST_F(DispatcherTest, ATaskWhoseBodyThrowsStillAnswersWithItsFailureText) {
+  // Each of these hides the overlay on its task thread after its picture (or at once).
+  app.throw_always("capture.hide", "window system gone");
+  const std::pair<std::string, Json> calls[] = {
+      {"capture_region", {{"x", 0}, {"y", 0}, {"w", 20}, {"h", 20}}},
+      {"capture_fullscreen", Json::object()},
+      {"cancel_capture", Json::object()},
+  };
+  for (const auto& [name, args] : calls) {
+    auto reply = call(name, args);
+    ASSERT_FALSE(reply) << name;
+    EXPECT_EQ(reply.error_text().rfind("capture task failed: task ", 0), 0u) << reply.error_text();
+    EXPECT_NE(reply.error_text().find("panicked with message \"window system gone\""),
+              std::string::npos)
+        << reply.error_text();
+  }
+}
+
 }  // namespace

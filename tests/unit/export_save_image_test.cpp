@@ -147,7 +147,8 @@ class SaveImageCommand : public ::testing::Test {
  protected:
   shell::Result<shell::Json> call(shell::Json args) {
     fake::PendingReply reply;
-    save_image_file_command(fake::make_request(app_, "save_image_file", std::move(args), reply));
+    shell::spawn_task_command(fake::make_request(app_, "save_image_file", std::move(args), reply),
+                              kSaveImageFileCommand);
     return reply.get();
   }
 

@@ -61,13 +61,15 @@ class WordCommands : public ::testing::Test {
 
   shell::Result<Json> list() {
     fake::PendingReply reply;
-    list_word_docs_command(app_, reply.channel());
+    shell::spawn_task_command(fake::make_request(app_, "list_word_docs", Json::object(), reply),
+                              kListWordDocsCommand);
     return reply.get();
   }
 
   shell::Result<Json> insert(Json args) {
     fake::PendingReply reply;
-    insert_into_word_command(fake::make_request(app_, "insert_into_word", std::move(args), reply));
+    shell::spawn_task_command(fake::make_request(app_, "insert_into_word", std::move(args), reply),
+                              kInsertIntoWordCommand);
     return reply.get();
   }
 
@@ -348,10 +350,12 @@ TEST_F(WordCommands, ConcurrentInsertionsEachCleanUp) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kCalls; ++i) {
     threads.emplace_back([this, &calls, i] {
-      insert_into_word_command(fake::make_request(
-          app_, "insert_into_word",
-          {{"filePath", "C:\\Docs\\Informe.docx"}, {"pageNumber", i}, {"dataUrl", kPngDataUrl}},
-          calls[i]));
+      shell::spawn_task_command(
+          fake::make_request(
+              app_, "insert_into_word",
+              {{"filePath", "C:\\Docs\\Informe.docx"}, {"pageNumber", i}, {"dataUrl", kPngDataUrl}},
+              calls[i]),
+          kInsertIntoWordCommand);
     });
   }
   for (auto& thread : threads) thread.join();

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -50,6 +52,28 @@ TEST(Runtime, AThrowingTaskDoesNotTakeThePoolDown) {
   std::promise<int> later;
   runtime.spawn([&] { later.set_value(7); });
   EXPECT_EQ(later.get_future().get(), 7);
+}
+
+TEST(Runtime, ShutdownLetsRunningWorkFinishThenRefusesNewWork) {
+  shell::Runtime runtime;
+  std::atomic<bool> finished{false};
+  std::promise<void> started;
+  runtime.spawn([&] {
+    started.set_value();
+    // Still working when the shutdown begins.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    finished = true;
+  });
+  started.get_future().wait();
+  runtime.shutdown();
+  EXPECT_TRUE(finished) << "the shutdown returned under a running task";
+
+  std::string refusal;
+  runtime.spawn([] {}, [&](const std::string& failure) { refusal = failure; });
+  EXPECT_NE(refusal.find("the runtime has stopped"), std::string::npos) << refusal;
+  auto late = runtime.run_blocking([] { return 1; });
+  ASSERT_FALSE(late);
+  EXPECT_NE(late.error_text().find("the runtime has stopped"), std::string::npos);
 }
 
 }  // namespace

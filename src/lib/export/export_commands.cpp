@@ -7,54 +7,51 @@
 
 namespace image_export {
 
-void save_image_file_command(shell::CommandRequest request) {
+shell::Result<shell::Json> save_image_file_body(shell::TaskCall& call) {
   constexpr std::string_view kCommand = "save_image_file";
+  const shell::CommandRequest& request = call.request();
   auto folder_path = shell::read_string_argument(request, kCommand, "folderPath");
-  if (!folder_path) return request.reply.fail(folder_path.error_text());
+  if (!folder_path) return folder_path.error();
   auto file_name = shell::read_string_argument(request, kCommand, "fileName");
-  if (!file_name) return request.reply.fail(file_name.error_text());
+  if (!file_name) return file_name.error();
   auto data_url = shell::read_string_argument(request, kCommand, "dataUrl");
-  if (!data_url) return request.reply.fail(data_url.error_text());
+  if (!data_url) return data_url.error();
 
   // The name is checked before anything is decoded or written.
   auto component = image_file_name(file_name.value());
-  if (!component) return request.reply.fail(std::string(kInvalidFileName));
+  if (!component) return shell::make_error(std::string(kInvalidFileName));
 
   SaveJob job{std::move(data_url).value(), std::move(folder_path).value(), std::move(*component)};
-  auto outcome = request.app->runtime().run_blocking(
-      [job = std::move(job)]() { return write_image_file(job); });
-  if (!outcome) return request.reply.fail("save_image_file task failed: " + outcome.error_text());
-  if (!outcome.value()) return request.reply.fail(outcome.value().error_text());
-  request.reply.ok(nullptr);
+  auto written = call.blocking([job = std::move(job)]() { return write_image_file(job); });
+  if (!written) return written.error();
+  return shell::Json(nullptr);
 }
 
-void list_word_docs_command(shell::AppHandle& app, shell::ReplyChannel reply) {
-  auto outcome = app.runtime().run_blocking([] { return list_word_docs_task(); });
-  if (!outcome) return reply.fail("list_word_docs task failed: " + outcome.error_text());
-  if (!outcome.value()) return reply.fail(outcome.value().error_text());
-  auto docs = word_docs_from_output(outcome.value().value());
-  if (!docs) return reply.fail(docs.error_text());
+shell::Result<shell::Json> list_word_docs_body(shell::TaskCall& call) {
+  auto output = call.blocking([] { return list_word_docs_task(); });
+  if (!output) return output.error();
+  auto docs = word_docs_from_output(output.value());
+  if (!docs) return docs.error();
   // The list's own writer fixes the texts and the key order the pages receive.
   auto value = shell::Json::parse(word_doc_list_to_json(docs.value()), nullptr, false);
-  if (value.is_discarded()) return reply.fail("Failed to parse Word docs: unreadable text");
-  reply.ok(std::move(value));
+  if (value.is_discarded()) return shell::make_error("Failed to parse Word docs: unreadable text");
+  return value;
 }
 
-void insert_into_word_command(shell::CommandRequest request) {
+shell::Result<shell::Json> insert_into_word_body(shell::TaskCall& call) {
   constexpr std::string_view kCommand = "insert_into_word";
+  const shell::CommandRequest& request = call.request();
   auto file_path = shell::read_string_argument(request, kCommand, "filePath");
-  if (!file_path) return request.reply.fail(file_path.error_text());
+  if (!file_path) return file_path.error();
   auto page_number = shell::read_u32_argument(request, kCommand, "pageNumber");
-  if (!page_number) return request.reply.fail(page_number.error_text());
+  if (!page_number) return page_number.error();
   auto data_url = shell::read_string_argument(request, kCommand, "dataUrl");
-  if (!data_url) return request.reply.fail(data_url.error_text());
+  if (!data_url) return data_url.error();
 
   InsertJob job{std::move(data_url).value(), std::move(file_path).value(), page_number.value()};
-  auto outcome = request.app->runtime().run_blocking(
-      [job = std::move(job)]() { return insert_into_word_worker(job); });
-  if (!outcome) return request.reply.fail("insert_into_word task failed: " + outcome.error_text());
-  if (!outcome.value()) return request.reply.fail(outcome.value().error_text());
-  request.reply.ok(nullptr);
+  auto inserted = call.blocking([job = std::move(job)]() { return insert_into_word_worker(job); });
+  if (!inserted) return inserted.error();
+  return shell::Json(nullptr);
 }
 
 }  // namespace image_export

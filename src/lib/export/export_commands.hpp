@@ -1,15 +1,21 @@
 #pragma once
 
-#include "shell/command.hpp"
+#include "shell/task_command.hpp"
 
 namespace image_export {
 
-// Task bodies of the export and Word commands: each reads its own arguments and replies
-// once on the request's channel. Run on a task thread; slow work goes to the blocking
-// pool of `request.app->runtime()`.
-void save_image_file_command(shell::CommandRequest request);
-void insert_into_word_command(shell::CommandRequest request);
-// Takes only the reply channel (the command has no arguments).
-void list_word_docs_command(shell::AppHandle& app, shell::ReplyChannel reply);
+// Task bodies of the export and Word commands: each reads its own arguments and gives
+// the reply. Run on a task thread; slow work goes to the blocking pool.
+shell::Result<shell::Json> save_image_file_body(shell::TaskCall& call);
+shell::Result<shell::Json> insert_into_word_body(shell::TaskCall& call);
+// The command has no arguments.
+shell::Result<shell::Json> list_word_docs_body(shell::TaskCall& call);
+
+inline constexpr shell::TaskCommand kSaveImageFileCommand{"save_image_file task failed: ",
+                                                          save_image_file_body};
+inline constexpr shell::TaskCommand kInsertIntoWordCommand{"insert_into_word task failed: ",
+                                                           insert_into_word_body};
+inline constexpr shell::TaskCommand kListWordDocsCommand{"list_word_docs task failed: ",
+                                                         list_word_docs_body};
 
 }  // namespace image_export

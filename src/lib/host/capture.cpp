@@ -102,11 +102,11 @@ shell::Status leave_overlay_capture(shell::AppHandle& app) {
 
 }  // namespace
 
-void cancel_capture_command(shell::CommandRequest request) {
-  shell::AppHandle& app = shell::command_app_handle(request);
+shell::Result<shell::Json> cancel_capture_body(shell::TaskCall& call) {
+  shell::AppHandle& app = call.app();
   swap_flag(background(app).capturing, false);
-  if (auto left = leave_overlay_capture(app); !left) return request.reply.fail(left.error_text());
-  request.reply.ok(nullptr);
+  if (auto left = leave_overlay_capture(app); !left) return left.error();
+  return shell::Json(nullptr);
 }
 
 void end_capture_of_lost_pages(shell::AppHandle& app) {

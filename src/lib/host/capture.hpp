@@ -3,8 +3,8 @@
 #include <string>
 
 #include "shell/app_handle.hpp"
-#include "shell/command.hpp"
 #include "shell/data_url.hpp"
+#include "shell/task_command.hpp"
 
 namespace host {
 
@@ -17,10 +17,16 @@ shell::Status open_capture_overlay(shell::AppHandle& app);
 shell::Status finish_capture(shell::AppHandle& app, shell::DataUrl data_url);
 
 // Task bodies of the three asynchronous capture commands: they read their own arguments
-// and reply once on the request's channel. Run on a task thread.
-void capture_region_command(shell::CommandRequest request);
-void capture_fullscreen_command(shell::CommandRequest request);
-void cancel_capture_command(shell::CommandRequest request);
+// and give the reply. Run on a task thread.
+shell::Result<shell::Json> capture_region_body(shell::TaskCall& call);
+shell::Result<shell::Json> capture_fullscreen_body(shell::TaskCall& call);
+shell::Result<shell::Json> cancel_capture_body(shell::TaskCall& call);
+
+inline constexpr char kCaptureTaskFailed[] = "capture task failed: ";
+inline constexpr shell::TaskCommand kCaptureRegionCommand{kCaptureTaskFailed, capture_region_body};
+inline constexpr shell::TaskCommand kCaptureFullscreenCommand{kCaptureTaskFailed,
+                                                              capture_fullscreen_body};
+inline constexpr shell::TaskCommand kCancelCaptureCommand{kCaptureTaskFailed, cancel_capture_body};
 
 // The web process of the pages ended: an overlay capture under way ends as a cancel
 // would (overlay hidden, main window shown, `capturing` cleared); otherwise nothing

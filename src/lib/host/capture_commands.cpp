@@ -14,7 +14,6 @@ constexpr char kRegionTooSmall[] = "La región debe ser de al menos 10x10 píxel
 constexpr char kNoPrimaryScreen[] = "failed to get primary screen";
 constexpr char kAreaFailed[] = "failed to capture area";
 constexpr char kScreenFailed[] = "failed to capture screen";
-constexpr char kTaskFailed[] = "capture task failed: ";
 
 struct Region {
   int32_t x = 0;
@@ -45,48 +44,45 @@ shell::Result<shell::PngBytes> capture_fullscreen_task(shell::ScreenCapture& cap
 }
 
 // Steps shared by both capture commands once the blocking work has been awaited.
-void hand_over(shell::CommandRequest& request,
-               shell::Result<shell::Result<shell::PngBytes>> joined) {
-  if (!joined) return request.reply.fail(kTaskFailed + joined.error_text());
-  shell::Result<shell::PngBytes>& png = joined.value();
-  if (!png) return request.reply.fail(png.error_text());
+shell::Result<shell::Json> hand_over(shell::AppHandle& app, shell::Result<shell::PngBytes> png) {
+  if (!png) return png.error();
   // The picture's bytes are the data URL: its base64 text is made only where a reader
   // needs it as text.
-  auto finished = finish_capture(shell::command_app_handle(request),
-                                 shell::make_data_url(kPngMimeType, std::move(png.value())));
-  if (!finished) return request.reply.fail(finished.error_text());
-  request.reply.ok(nullptr);
+  auto finished =
+      finish_capture(app, shell::make_data_url(kPngMimeType, std::move(png.value())));
+  if (!finished) return finished.error();
+  return shell::Json(nullptr);
 }
 
 }  // namespace
 
-void capture_region_command(shell::CommandRequest request) {
-  shell::AppHandle& app = shell::command_app_handle(request);
+shell::Result<shell::Json> capture_region_body(shell::TaskCall& call) {
+  const shell::CommandRequest& request = call.request();
   auto x = shell::read_i32_argument(request, kRegionCommand, "x");
-  if (!x) return request.reply.fail(x.error_text());
+  if (!x) return x.error();
   auto y = shell::read_i32_argument(request, kRegionCommand, "y");
-  if (!y) return request.reply.fail(y.error_text());
+  if (!y) return y.error();
   auto w = shell::read_u32_argument(request, kRegionCommand, "w");
-  if (!w) return request.reply.fail(w.error_text());
+  if (!w) return w.error();
   auto h = shell::read_u32_argument(request, kRegionCommand, "h");
-  if (!h) return request.reply.fail(h.error_text());
+  if (!h) return h.error();
 
   // Nothing changes on a refusal: the overlay stays up for another drag.
   if (w.value() < kMinimumSide || h.value() < kMinimumSide) {
-    return request.reply.fail(kRegionTooSmall);
+    return shell::make_error(kRegionTooSmall);
   }
 
   const Region region{x.value(), y.value(), w.value(), h.value()};
-  shell::ScreenCapture& capture = app.screen_capture();
-  hand_over(request, app.runtime().run_blocking(
-                         [&capture, region] { return capture_region_task(capture, region); }));
+  shell::ScreenCapture& capture = call.app().screen_capture();
+  return hand_over(call.app(), call.blocking([&capture, region] {
+    return capture_region_task(capture, region);
+  }));
 }
 
-void capture_fullscreen_command(shell::CommandRequest request) {
-  shell::AppHandle& app = shell::command_app_handle(request);
-  shell::ScreenCapture& capture = app.screen_capture();
-  hand_over(request,
-            app.runtime().run_blocking([&capture] { return capture_fullscreen_task(capture); }));
+shell::Result<shell::Json> capture_fullscreen_body(shell::TaskCall& call) {
+  shell::ScreenCapture& capture = call.app().screen_capture();
+  return hand_over(call.app(),
+                   call.blocking([&capture] { return capture_fullscreen_task(capture); }));
 }
 
 }  // namespace host

@@ -50,37 +50,24 @@ void set_background_mode(CommandRequest request) {
   reply_status(request, apply_background_shortcut(app, std::move(shortcut.value())));
 }
 
-void spawn_task(CommandRequest request, void (*body)(CommandRequest)) {
-  shell::Runtime& runtime = shell::command_app_handle(request).runtime();
-  runtime.spawn([body, request = std::move(request)]() mutable { body(std::move(request)); });
-}
-
-// The list command needs nothing of the request but the way back to the page.
-void list_word_docs_wrapper(CommandRequest request) {
-  shell::AppHandle& app = shell::command_app_handle(request);
-  app.runtime().spawn([&app, reply = std::move(request.reply)]() mutable {
-    image_export::list_word_docs_command(app, std::move(reply));
-  });
-}
-
 struct CommandEntry {
   std::string_view name;
-  enum class Kind { Immediate, Task, WordList } kind;
-  void (*body)(CommandRequest);
+  void (*immediate)(CommandRequest) = nullptr;  // runs on the calling (event-loop) thread
+  const shell::TaskCommand* task = nullptr;     // else: runs as a detached task
 };
 
 constexpr std::array<CommandEntry, 11> kCommands = {{
-    {"show_app", CommandEntry::Kind::Immediate, show_app},
-    {"quit_app", CommandEntry::Kind::Immediate, quit_app},
-    {"start_capture", CommandEntry::Kind::Immediate, start_capture},
-    {"hide_to_background", CommandEntry::Kind::Immediate, hide_to_background},
-    {"set_background_mode", CommandEntry::Kind::Immediate, set_background_mode},
-    {"capture_region", CommandEntry::Kind::Task, capture_region_command},
-    {"capture_fullscreen", CommandEntry::Kind::Task, capture_fullscreen_command},
-    {"cancel_capture", CommandEntry::Kind::Task, cancel_capture_command},
-    {"list_word_docs", CommandEntry::Kind::WordList, nullptr},
-    {"save_image_file", CommandEntry::Kind::Task, image_export::save_image_file_command},
-    {"insert_into_word", CommandEntry::Kind::Task, image_export::insert_into_word_command},
+    {"show_app", show_app},
+    {"quit_app", quit_app},
+    {"start_capture", start_capture},
+    {"hide_to_background", hide_to_background},
+    {"set_background_mode", set_background_mode},
+    {"capture_region", nullptr, &kCaptureRegionCommand},
+    {"capture_fullscreen", nullptr, &kCaptureFullscreenCommand},
+    {"cancel_capture", nullptr, &kCancelCaptureCommand},
+    {"list_word_docs", nullptr, &image_export::kListWordDocsCommand},
+    {"save_image_file", nullptr, &image_export::kSaveImageFileCommand},
+    {"insert_into_word", nullptr, &image_export::kInsertIntoWordCommand},
 }};
 
 }  // namespace
@@ -88,16 +75,10 @@ constexpr std::array<CommandEntry, 11> kCommands = {{
 bool app_invoke_handler(CommandRequest request) {
   for (const CommandEntry& entry : kCommands) {
     if (entry.name != request.name) continue;
-    switch (entry.kind) {
-      case CommandEntry::Kind::Immediate:
-        entry.body(std::move(request));
-        break;
-      case CommandEntry::Kind::Task:
-        spawn_task(std::move(request), entry.body);
-        break;
-      case CommandEntry::Kind::WordList:
-        list_word_docs_wrapper(std::move(request));
-        break;
+    if (entry.task) {
+      shell::spawn_task_command(std::move(request), *entry.task);
+    } else {
+      entry.immediate(std::move(request));
     }
     return true;
   }

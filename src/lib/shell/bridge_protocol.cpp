@@ -2,10 +2,45 @@
 
 namespace shell {
 
+namespace {
+
+// Whether arrays and objects in the JSON text nest deeper than `limit` (brackets inside
+// strings do not count). Only the nesting is looked at: the reader checks the rest.
+bool nested_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Result<BridgeCall> parse_bridge_message(std::string_view text, std::size_t limit) {
   if (text.size() > limit) {
     return make_error("bridge message too large: " + std::to_string(text.size()) +
                       " bytes (limit " + std::to_string(limit) + ")");
+  }
+  if (text.find('\0') != std::string_view::npos) {
+    return make_error("bridge message must not contain a raw NUL character");
+  }
+  if (nested_deeper_than(text, kMaxBridgeMessageDepth)) {
+    return make_error("bridge message nests arrays and objects deeper than " +
+                      std::to_string(kMaxBridgeMessageDepth) + " levels");
   }
   nlohmann::json message = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (message.is_discarded()) return make_error("bridge message is not valid JSON");

@@ -15,13 +15,19 @@ namespace shell {
 // travel as data URLs of tens of megabytes.
 inline constexpr std::size_t kMaxBridgeMessageBytes = 256u * 1024u * 1024u;
 
+// The deepest nesting of arrays and objects accepted in a bridge message. Far above what
+// any page sends; it keeps the recursive JSON writer (the event payload is written out
+// again for every page) well inside the UI thread's stack.
+inline constexpr std::size_t kMaxBridgeMessageDepth = 256;
+
 struct BridgeCall {
   std::string command;
   nlohmann::json args;
 };
 
-// Reads one page call: {"cmd": text, "args": object}. Every malformed message is an
-// error value (never an exception), so the page always gets an answer.
+// Reads one page call: {"cmd": text, "args": object}, the whole of `text` (a raw NUL in
+// it is refused, not taken as its end). Every malformed message is an error value (never
+// an exception), so the page always gets an answer.
 Result<BridgeCall> parse_bridge_message(std::string_view text,
                                         std::size_t limit = kMaxBridgeMessageBytes);
 

@@ -29,7 +29,40 @@ GtkApp::GtkApp(std::shared_ptr<ManagedState> state, std::vector<Extension> exten
       runtime_(std::make_unique<Runtime>()),
       ui_thread_(std::this_thread::get_id()) {}
 
+std::optional<uint64_t> PendingCalls::add(std::function<void()> fail) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return std::nullopt;
+  const uint64_t id = ++next_id_;
+  waiting_.emplace(id, std::move(fail));
+  return id;
+}
+
+void PendingCalls::remove(uint64_t id) {
+  std::lock_guard lock(mutex_);
+  waiting_.erase(id);
+}
+
+void PendingCalls::close() {
+  std::map<uint64_t, std::function<void()>> left;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    left.swap(waiting_);
+  }
+  for (auto& [id, fail] : left) fail();
+}
+
 GtkApp::~GtkApp() {
+  // No thread of ours may outlive what it uses: the hotkey threads first (their handler
+  // may start tasks), then the task and blocking pools. Calls into the loop fail by now.
+  pending_calls_.close();
+  hotkeys_.reset();
+  runtime_->shutdown();
+  // The widgets outlive this object (GTK tears them down, if at all, at exit): none of
+  // their handlers may still reach a window record.
+  for (auto& [label, window] : windows_) detach_native_window(*window);
+  // Nor may a timer of ours fire in a later loop on this context.
+  for (auto& [name, timer] : timers_) g_source_remove(timer);
   if (loop_) g_main_loop_unref(loop_);
 }
 
@@ -52,12 +85,16 @@ Result<int> GtkApp::run() {
   g_idle_add_full(
       G_PRIORITY_HIGH,
       [](gpointer self) -> gboolean {
-        static_cast<GtkApp*>(self)->start();
+        auto* app = static_cast<GtkApp*>(self);
+        if (!run_guarded("start-up", [app] { app->start(); })) app->fatal("start-up failed");
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
   g_main_loop_run(loop_);
   loop_running_ = false;
+  // Jobs posted but not run will never run now: their callers get an answer.
+  drop_posted_jobs();
+  pending_calls_.close();
   return exit_code_.load();
 }
 
@@ -116,26 +153,75 @@ void GtkApp::start() {
   }
 }
 
+namespace {
+
+struct PostedJob {
+  GtkApp* app;
+  GSource* source;
+  std::function<void()> job;
+};
+
+}  // namespace
+
 bool GtkApp::post(std::function<void()> job) {
   if (!loop_running_) return false;
   if (on_ui_thread()) {
     job();
     return true;
   }
-  auto* boxed = new std::function<void()>(std::move(job));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        run_guarded("a job on the UI thread", static_cast<PostedJob*>(data)->job);
         return G_SOURCE_REMOVE;
       },
-      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      new PostedJob{this, source, std::move(job)},
+      [](gpointer data) {
+        auto* posted = static_cast<PostedJob*>(data);
+        posted->app->forget_posted(posted->source);
+        delete posted;
+      });
+  bool open = false;
+  {
+    std::lock_guard lock(posted_mutex_);
+    open = !posted_closed_;
+    if (open) posted_.insert(source);
+  }
+  if (!open) {
+    g_source_unref(source);  // frees the job unrun
+    return false;
+  }
+  g_source_attach(source, nullptr);
+  g_source_unref(source);  // the context holds it until it has run or is destroyed
   return true;
 }
 
 void GtkApp::warm_up_capture() {
   ScreenCapture* capture = screen_capture_.get();
   runtime_->spawn([capture] { capture->warm_up(); });
+}
+
+void GtkApp::forget_posted(GSource* source) {
+  std::lock_guard lock(posted_mutex_);
+  posted_.erase(source);
+}
+
+void GtkApp::drop_posted_jobs() {
+  std::set<GSource*> left;
+  {
+    std::lock_guard lock(posted_mutex_);
+    posted_closed_ = true;
+    left.swap(posted_);
+    for (GSource* source : left) g_source_ref(source);
+  }
+  // Destroying a source frees its job without running it; no later loop on this context
+  // may run a job of an application that is gone.
+  for (GSource* source : left) {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
 }
 
 NativeWindow* GtkApp::find_window(std::string_view label) {
@@ -150,7 +236,7 @@ std::vector<NativeWindow*> GtkApp::windows() {
 }
 
 void GtkApp::forget_window(NativeWindow* window) {
-  window->alive->store(false);
+  detach_native_window(*window);
   auto found = windows_.find(window->attributes.label);
   if (found != windows_.end() && found->second.get() == window) windows_.erase(found);
   // The framework's default: the application ends when its last window is gone.
@@ -221,15 +307,19 @@ std::string GtkApp::store_payload(std::shared_ptr<const std::string> payload_tex
   std::string path = kStoredPayloadPrefix + std::to_string(++next_payload_);
   stored_payloads_[path] = std::move(payload_text);
   // A page that never fetches (it was reloaded or closed) must not keep the payload alive.
-  g_timeout_add_seconds_full(
+  const guint timer = g_timeout_add_seconds_full(
       G_PRIORITY_DEFAULT, 60,
       [](gpointer data) -> gboolean {
         auto* entry = static_cast<std::pair<GtkApp*, std::string>*>(data);
-        entry->first->stored_payloads_.erase(entry->second);
+        run_guarded("dropping an event payload", [entry] {
+          entry->first->stored_payloads_.erase(entry->second);
+          entry->first->timers_.erase(entry->second);
+        });
         return G_SOURCE_REMOVE;
       },
       new std::pair<GtkApp*, std::string>(this, path),
       [](gpointer data) { delete static_cast<std::pair<GtkApp*, std::string>*>(data); });
+  timers_[path] = timer;
   return path;
 }
 
@@ -270,10 +360,13 @@ ScreenCapture& GtkApp::screen_capture() {
 }  // namespace gtk
 
 Error AppBuilder::run(RunContext context) {
-  gtk::GtkApp app(state_, std::move(extensions_), std::move(setup_), std::move(invoke_handler_),
-                  std::move(context));
-  app.set_hooks(std::move(hooks_));
-  auto code = app.run();
+  Result<int> code = make_error("the application did not run");
+  {
+    gtk::GtkApp app(state_, std::move(extensions_), std::move(setup_), std::move(invoke_handler_),
+                    std::move(context));
+    app.set_hooks(std::move(hooks_));
+    code = app.run();
+  }  // the application's threads are joined here, before the exit's static destructors run
   if (!code) return code.error();
   std::exit(code.value());
 }

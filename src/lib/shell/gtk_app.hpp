@@ -11,12 +11,15 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 
 #include "app_builder.hpp"
 #include "app_handle.hpp"
+#include "callback_guard.hpp"
 #include "gtk_handles.hpp"
 
 namespace shell::gtk {
@@ -37,6 +40,30 @@ struct NativeWindow {
   // Shared with replies still in flight, so a reply to a window that is gone is dropped.
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
+
+inline constexpr char kLoopNotRunning[] = "the event loop is not running";
+inline constexpr char kUiCallFailed[] = "the call on the UI thread failed";
+
+// Calls from other threads that wait for the UI thread. When the loop ends, every one
+// still waiting is answered (its job will never run) and new ones are refused.
+class PendingCalls {
+ public:
+  // The call's id, or nothing once closed.
+  std::optional<uint64_t> add(std::function<void()> fail);
+  void remove(uint64_t id);
+  void close();
+
+ private:
+  std::mutex mutex_;
+  bool closed_ = false;
+  uint64_t next_id_ = 0;
+  std::map<uint64_t, std::function<void()>> waiting_;
+};
+
+// Cuts every signal handler that holds the record's address (the window's widget and its
+// page bridge) and drops the replies still on their way to its page. Before the record
+// is freed: GTK and WebKit may still emit on those objects afterwards.
+void detach_native_window(NativeWindow& window);
 
 // Event payloads from this size on are fetched by the page rather than passed to it.
 inline constexpr std::size_t kStoredPayloadBytes = 256 * 1024;
@@ -73,14 +100,32 @@ class GtkApp final : public AppHandle {
   // Runs `job` on the UI thread: at once when called there, otherwise posted without
   // waiting. False when the loop is gone.
   bool post(std::function<void()> job);
-  // Runs `job` on the UI thread and waits for its result.
+  void forget_posted(GSource* source);
+  // Runs `job` on the UI thread and waits for its result. Answers an error when the loop
+  // ends before the job ran, or when the job threw.
   template <typename T>
   Result<T> call(std::function<Result<T>()> job) {
     if (on_ui_thread()) return job();
-    auto promise = std::make_shared<std::promise<Result<T>>>();
-    auto future = promise->get_future();
-    if (!post([promise, job = std::move(job)] { promise->set_value(job()); })) {
-      return make_error("the event loop is not running");
+    struct Answer {
+      std::promise<Result<T>> promise;
+      std::atomic<bool> given{false};
+      void give(Result<T> result) {
+        if (!given.exchange(true)) promise.set_value(std::move(result));
+      }
+    };
+    auto answer = std::make_shared<Answer>();
+    auto future = answer->promise.get_future();
+    auto waiting = pending_calls_.add([answer] { answer->give(make_error(kLoopNotRunning)); });
+    if (!waiting) return make_error(kLoopNotRunning);
+    const bool posted = post([this, answer, id = *waiting, job = std::move(job)] {
+      pending_calls_.remove(id);
+      Result<T> result = make_error(kUiCallFailed);
+      run_guarded("a call on the UI thread", [&] { result = job(); });
+      answer->give(std::move(result));
+    });
+    if (!posted) {
+      pending_calls_.remove(*waiting);
+      answer->give(make_error(kLoopNotRunning));
     }
     return future.get();
   }
@@ -115,6 +160,7 @@ class GtkApp final : public AppHandle {
   void show_first_window();
   void register_builtin_operations();
   void fatal(const std::string& message);
+  void drop_posted_jobs();
   bool dispatch_framework_operation(NativeWindow& window, CommandRequest request);
 
   std::shared_ptr<ManagedState> state_;
@@ -123,6 +169,10 @@ class GtkApp final : public AppHandle {
   InvokeHandler invoke_handler_;
   RunContext context_;
 
+  PendingCalls pending_calls_;
+  std::mutex posted_mutex_;
+  std::set<GSource*> posted_;  // jobs posted from other threads and not yet run
+  bool posted_closed_ = false;
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<HotkeyService> hotkeys_;
   std::unique_ptr<ScreenCapture> screen_capture_;
@@ -140,6 +190,9 @@ class GtkApp final : public AppHandle {
   uint64_t next_payload_ = 0;
   AppHooks hooks_;
   std::unique_ptr<WebProcessWatch> web_process_watch_;
+  // Timers still to fire, by what they are for (a stored payload's path, or the wait for
+  // the first page): removed when the application goes.
+  std::map<std::string, guint, std::less<>> timers_;
 };
 
 }  // namespace shell::gtk

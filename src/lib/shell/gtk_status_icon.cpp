@@ -64,11 +64,12 @@ class StatusIconTray final : public PlatformTray {
 
   static void on_item(GtkMenuItem*, gpointer data) {
     auto* slot = static_cast<ItemSlot*>(data);
-    slot->tray->target_->choose(slot->index);
+    run_guarded("a tray menu item", [slot] { slot->tray->target_->choose(slot->index); });
   }
 
   static gboolean on_button(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
-    static_cast<StatusIconTray*>(self)->handle_button(event);
+    run_guarded("a tray icon click",
+                [&] { static_cast<StatusIconTray*>(self)->handle_button(event); });
     return TRUE;
   }
 

@@ -216,26 +216,58 @@ class StatusNotifierTray final : public PlatformTray {
 
   static void name_acquired(GDBusConnection*, const gchar*, gpointer self) {
     auto* tray = static_cast<StatusNotifierTray*>(self);
-    tray->name_acquired_ = true;
-    tray->register_with_watcher();
+    run_guarded("the tray's bus name", [tray] {
+      tray->name_acquired_ = true;
+      tray->register_with_watcher();
+    });
   }
 
   static void watcher_appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer self) {
     auto* tray = static_cast<StatusNotifierTray*>(self);
-    tray->watcher_owner_ = owner ? owner : "";
-    tray->register_with_watcher();
+    run_guarded("the tray watcher", [tray, owner] {
+      tray->watcher_owner_ = owner ? owner : "";
+      tray->register_with_watcher();
+    });
   }
 
   static void watcher_vanished(GDBusConnection*, const gchar*, gpointer self) {
     auto* tray = static_cast<StatusNotifierTray*>(self);
-    tray->watcher_owner_.clear();
-    tray->registered_with_.clear();
+    run_guarded("the tray watcher", [tray] {
+      tray->watcher_owner_.clear();
+      tray->registered_with_.clear();
+    });
+  }
+
+  // A method call that threw before it was answered gets a D-Bus error. What runs after
+  // an answer (the application's handlers) is guarded on its own, so nothing answers
+  // twice.
+  template <typename F>
+  static void answer_guarded(GDBusMethodInvocation* invocation, F&& body) {
+    if (!run_guarded("a tray D-Bus call", std::forward<F>(body))) {
+      g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED,
+                                            "the call failed");
+    }
+  }
+
+  // A property read that threw gives a D-Bus error.
+  template <typename F>
+  static GVariant* property_guarded(GError** error, F&& read) {
+    GVariant* value = nullptr;
+    if (!run_guarded("a tray D-Bus property", [&] { value = read(); })) {
+      g_set_error_literal(error, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "the property failed");
+      return nullptr;
+    }
+    return value;
   }
 
   // --- org.kde.StatusNotifierItem ---
 
   static GVariant* item_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                  const gchar* name, GError** error, gpointer self) {
+    return property_guarded(error, [&] { return read_item_property(name, error, self); });
+  }
+
+  static GVariant* read_item_property(const gchar* name, GError** error, gpointer self) {
     const auto& spec = static_cast<StatusNotifierTray*>(self)->target_->spec();
     const std::string property = name;
     const std::string tooltip = spec.tooltip.value_or("");
@@ -265,10 +297,14 @@ class StatusNotifierTray final : public PlatformTray {
   static void item_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                         const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
                         gpointer self) {
+    answer_guarded(invocation, [&] { on_item_call(method, invocation, self); });
+  }
+
+  static void on_item_call(const gchar* method, GDBusMethodInvocation* invocation, gpointer self) {
     auto& target = *static_cast<StatusNotifierTray*>(self)->target_;
+    const std::string name = method;
     g_dbus_method_invocation_return_value(invocation, nullptr);
     // The host sends these for a finished click (button released).
-    const std::string name = method;
     using Kind = TrayIconEvent::Kind;
     if (name == "Activate") {
       target.icon_event(Kind::Click, MouseButton::Left, ButtonState::Released);
@@ -283,6 +319,10 @@ class StatusNotifierTray final : public PlatformTray {
 
   static GVariant* menu_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                  const gchar* name, GError** error, gpointer) {
+    return property_guarded(error, [&] { return read_menu_property(name, error); });
+  }
+
+  static GVariant* read_menu_property(const gchar* name, GError** error) {
     const std::string property = name;
     if (property == "Version") return g_variant_new_uint32(3);
     if (property == "TextDirection") return g_variant_new_string("ltr");
@@ -365,7 +405,9 @@ class StatusNotifierTray final : public PlatformTray {
   static void menu_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                         const gchar* method, GVariant* parameters,
                         GDBusMethodInvocation* invocation, gpointer self) {
-    static_cast<StatusNotifierTray*>(self)->on_menu_call(method, parameters, invocation);
+    answer_guarded(invocation, [&] {
+      static_cast<StatusNotifierTray*>(self)->on_menu_call(method, parameters, invocation);
+    });
   }
 
   void on_menu_call(const std::string& method, GVariant* parameters,

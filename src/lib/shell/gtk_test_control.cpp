@@ -2,7 +2,13 @@
 
 #ifdef LUMACREST_TEST_HOOKS
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bridge_protocol.hpp"
@@ -138,7 +144,10 @@ void on_line(GObject* source, GAsyncResult* result, gpointer data) {
     delete connection;
     return;
   }
-  handle_line(connection, std::string(line.get(), length));
+  const std::string text(line.get(), length);
+  if (!run_guarded("a test control request", [&] { handle_line(connection, text); })) {
+    write_reply(connection, {{"ok", false}, {"error", "bad request"}});
+  }
   read_next(connection);
 }
 
@@ -155,15 +164,37 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
   return TRUE;
 }
 
+[[noreturn]] void control_failed(const char* path, const std::string& why) {
+  std::fprintf(stderr, "lumacrest: cannot listen on the test control socket %s: %s\n", path,
+               why.c_str());
+  std::fflush(stderr);
+  std::_Exit(70);
+}
+
+// A socket left at the path by a run that was killed is replaced; anything else there is
+// not ours to remove.
+void clear_stale_socket(const char* path) {
+  struct stat info;
+  if (::lstat(path, &info) != 0) return;
+  if (!S_ISSOCK(info.st_mode)) control_failed(path, "the path exists and is not a socket");
+  if (::unlink(path) != 0) control_failed(path, std::strerror(errno));
+}
+
 }  // namespace
 
 void start_test_control(GtkApp& app) {
   const char* path = std::getenv("LUMACREST_TEST_CONTROL");
   if (!path || !*path) return;
+  clear_stale_socket(path);
   GSocketService* service = g_socket_service_new();
   ObjectPtr<GSocketAddress> address(g_unix_socket_address_new(path));
-  g_socket_listener_add_address(G_SOCKET_LISTENER(service), address.get(), G_SOCKET_TYPE_STREAM,
-                                G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
+  GError* raw_error = nullptr;
+  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address.get(),
+                                     G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
+                                     nullptr, &raw_error)) {
+    ErrorPtr error(raw_error);
+    control_failed(path, error_message(raw_error));
+  }
   g_signal_connect(service, "incoming", G_CALLBACK(on_incoming), &app);
   g_socket_service_start(service);
 }

@@ -8,11 +8,15 @@
 #include <memory>
 
 #include "app_handle.hpp"
+#include "callback_guard.hpp"
 #include "tray.hpp"
 
 namespace shell::gtk {
 
-// Where an icon reports what the user did. UI thread.
+// Where an icon reports what the user did. UI thread. The application's handlers run
+// guarded: an exception in one is logged and goes no further than here, so the icon's
+// callbacks never unwind through GTK or GDBus (and a D-Bus call answered before the
+// handler ran is never answered twice).
 class TrayTarget {
  public:
   TrayTarget(AppHandle& app, TraySpec spec, TrayMenuHandler on_menu, TrayIconHandler on_icon)
@@ -27,17 +31,20 @@ class TrayTarget {
   // nothing.
   void choose(std::size_t index) {
     if (index >= spec_.menu.size() || !spec_.menu[index].enabled || !on_menu_) return;
-    on_menu_(app_, TrayMenuEvent{spec_.menu[index].id});
+    run_guarded("the tray menu handler",
+                [&] { on_menu_(app_, TrayMenuEvent{spec_.menu[index].id}); });
   }
 
   void icon_event(TrayIconEvent::Kind kind, MouseButton button, ButtonState state) {
     if (!on_icon_) return;
-    TrayIconEvent event;
-    event.kind = kind;
-    event.button = button;
-    event.state = state;
-    event.tray_id = spec_.id;
-    on_icon_(app_, event);
+    run_guarded("the tray icon handler", [&] {
+      TrayIconEvent event;
+      event.kind = kind;
+      event.button = button;
+      event.state = state;
+      event.tray_id = spec_.id;
+      on_icon_(app_, event);
+    });
   }
 
  private:

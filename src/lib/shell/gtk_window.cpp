@@ -10,16 +10,20 @@ namespace shell::gtk {
 namespace {
 
 constexpr char kOrigin[] = "lumacrest://localhost";
+constexpr char kFirstPageTimer[] = "first page";
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
   // A page that listens for its close request decides what happens; otherwise the
-  // window closes as usual.
-  if (window->listened_events.count("window:close-requested")) {
-    window_close_requested(*window);
-    return TRUE;
-  }
-  return FALSE;
+  // window closes as usual (also when telling the page failed).
+  gboolean handled = FALSE;
+  run_guarded("a window's close request", [&] {
+    if (window->listened_events.count("window:close-requested")) {
+      window_close_requested(*window);
+      handled = TRUE;
+    }
+  });
+  return handled;
 }
 
 gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
@@ -27,20 +31,29 @@ gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointe
   const int scale = gtk_widget_get_scale_factor(widget);
   const int width = event->width * scale;
   const int height = event->height * scale;
-  window_resized(*window, width, height);
+  run_guarded("a window's resize", [&] { window_resized(*window, width, height); });
   return FALSE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
-  window_destroyed(*window);
+  run_guarded("a window's destruction", [&] { window_destroyed(*window); });
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkApp*>(data)->first_page_loaded();
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  run_guarded("a page load", [data] { static_cast<GtkApp*>(data)->first_page_loaded(); });
 }
 
 }  // namespace
+
+void detach_native_window(NativeWindow& window) {
+  window.alive->store(false);
+  if (window.window) g_signal_handlers_disconnect_by_data(window.window, &window);
+  // The first page's load handler holds the application.
+  if (window.view) g_signal_handlers_disconnect_by_data(window.view, window.app);
+  disconnect_bridge(window);
+}
 
 void GtkApp::load_page(NativeWindow& window) {
   if (first_page_pending_ && !window.attributes.visible) {
@@ -50,10 +63,14 @@ void GtkApp::load_page(NativeWindow& window) {
   if (first_page_pending_) {
     g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), this);
     // Whatever happens to that page, the hidden ones load soon after.
-    g_timeout_add_seconds(
+    timers_[kFirstPageTimer] = g_timeout_add_seconds(
         5,
         [](gpointer self) -> gboolean {
-          static_cast<GtkApp*>(self)->first_page_loaded();
+          auto* app = static_cast<GtkApp*>(self);
+          run_guarded("a page load", [app] {
+            app->timers_.erase(kFirstPageTimer);
+            app->first_page_loaded();
+          });
           return G_SOURCE_REMOVE;
         },
         this);

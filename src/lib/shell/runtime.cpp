@@ -14,19 +14,31 @@ ThreadPool::ThreadPool(std::string name, std::size_t base_threads, std::size_t m
 }
 
 ThreadPool::~ThreadPool() {
+  stop();
+}
+
+void ThreadPool::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
+  // Once stopping, `post` adds no thread: the list is stable here.
   for (auto& thread : threads_) {
-    if (thread.joinable()) thread.join();
+    if (!thread.joinable()) continue;
+    // A job that stops its own pool cannot wait for itself.
+    if (thread.get_id() == std::this_thread::get_id()) {
+      thread.detach();
+    } else {
+      thread.join();
+    }
   }
 }
 
-void ThreadPool::post(std::function<void()> job) {
+bool ThreadPool::post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
+    if (stopping_) return false;
     jobs_.push_back(std::move(job));
     // Blocking work may wait on other blocking work; grow instead of queueing behind
     // busy threads while there is room.
@@ -35,6 +47,7 @@ void ThreadPool::post(std::function<void()> job) {
     }
   }
   wake_.notify_one();
+  return true;
 }
 
 void ThreadPool::worker_loop() {
@@ -66,13 +79,38 @@ std::string join_error_text(std::size_t job_id, const std::exception_ptr& failur
 
 Runtime::Runtime() : tasks_("lumacrest-task", 2, 64), blocking_("lumacrest-block", 0, 64) {}
 
-void Runtime::spawn(std::function<void()> task) {
-  tasks_.post([task = std::move(task)] {
+Runtime::~Runtime() {
+  shutdown();
+}
+
+void Runtime::spawn(std::function<void()> task,
+                    std::function<void(const std::string& failure)> on_failure) {
+  const std::size_t id = next_job_id();
+  const bool posted = tasks_.post([id, task = std::move(task), on_failure]() mutable {
+    std::exception_ptr failure;
     try {
       task();
+      return;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!on_failure) return;
+    try {
+      on_failure(join_error_text(id, failure));
     } catch (...) {
     }
   });
+  if (!posted && on_failure) on_failure(stopped_text(id));
+}
+
+void Runtime::shutdown() {
+  // Tasks first: a task may still hand work to the blocking pool and wait for it.
+  tasks_.stop();
+  blocking_.stop();
+}
+
+std::string Runtime::stopped_text(std::size_t job_id) {
+  return "task " + std::to_string(job_id) + " was cancelled: the runtime has stopped";
 }
 
 std::size_t Runtime::next_job_id() {

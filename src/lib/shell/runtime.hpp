@@ -26,7 +26,10 @@ class ThreadPool {
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  void post(std::function<void()> job);
+  // False once the pool is stopping: the job is not run.
+  bool post(std::function<void()> job);
+  // Runs the jobs already queued, then joins every thread. Idempotent.
+  void stop();
 
  private:
   void worker_loop();
@@ -49,10 +52,20 @@ std::string join_error_text(std::size_t job_id, const std::exception_ptr& failur
 class Runtime {
  public:
   Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
 
-  // Runs the task on a task thread; nobody waits for it. An exception escaping the
-  // task is swallowed so it cannot take the process down.
-  void spawn(std::function<void()> task);
+  // Runs the task on a task thread; nobody waits for it. An exception escaping the task
+  // cannot take the process down: `on_failure` (when given) receives the runtime's
+  // description of it, as for blocking work.
+  void spawn(std::function<void()> task,
+             std::function<void(const std::string& failure)> on_failure = nullptr);
+
+  // Lets the running and queued work finish and joins every thread of both pools; work
+  // posted afterwards is refused (a blocking call answers an error). For the end of the
+  // process, before anything the work may use is torn down.
+  void shutdown();
 
   // Runs `work` on the blocking pool and waits for it. The outer error is the join
   // error (the work threw); otherwise the work's own result.
@@ -62,18 +75,20 @@ class Runtime {
     auto promise = std::make_shared<std::promise<Result<R>>>();
     auto future = promise->get_future();
     std::size_t id = next_job_id();
-    blocking_.post([promise, id, work = std::move(work)]() mutable {
+    const bool posted = blocking_.post([promise, id, work = std::move(work)]() mutable {
       try {
         promise->set_value(Result<R>(work()));
       } catch (...) {
         promise->set_value(Result<R>(make_error(join_error_text(id, std::current_exception()))));
       }
     });
+    if (!posted) return make_error(stopped_text(id));
     return future.get();
   }
 
  private:
   std::size_t next_job_id();
+  static std::string stopped_text(std::size_t job_id);
 
   std::mutex id_mutex_;
   std::size_t job_counter_ = 0;

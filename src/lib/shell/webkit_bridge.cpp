@@ -93,21 +93,39 @@ ReplyChannel make_reply_channel(GtkApp& app, NativeWindow& window,
   });
 }
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
-                           WebKitScriptMessageReply* reply, gpointer data) {
-  auto* window = static_cast<NativeWindow*>(data);
-  GtkApp& app = *window->app;
-  ReplyChannel channel = make_reply_channel(app, *window, reply);
-  if (!is_own_origin(webkit_web_view_get_uri(window->view))) {
+// The message's whole text: a NUL inside it stays, so the reader can refuse it instead
+// of running what comes before it.
+std::string message_text(JSCValue* message) {
+  BytesPtr bytes(jsc_value_to_string_as_bytes(message));
+  if (!bytes) return {};
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return data ? std::string(data, size) : std::string();
+}
+
+void answer_script_message(NativeWindow& window, JSCValue* message, ReplyChannel channel) {
+  if (!is_own_origin(webkit_web_view_get_uri(window.view))) {
     channel.fail("the bridge answers only the application's own pages");
-    return TRUE;
+    return;
   }
   if (!jsc_value_is_string(message)) {
     channel.fail("bridge message must be a JSON text");
-    return TRUE;
+    return;
   }
-  CharPtr text(jsc_value_to_string(message));
-  app.handle_page_call(*window, text ? std::string(text.get()) : std::string(), std::move(channel));
+  window.app->handle_page_call(window, message_text(message), std::move(channel));
+}
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
+                           WebKitScriptMessageReply* reply, gpointer data) {
+  auto* window = static_cast<NativeWindow*>(data);
+  run_guarded("a page call", [&] {
+    ReplyChannel channel = make_reply_channel(*window->app, *window, reply);
+    ReplyChannel fallback = channel;
+    if (!run_guarded("reading a page call",
+                     [&] { answer_script_message(*window, message, std::move(channel)); })) {
+      fallback.fail("the page call could not be read");
+    }
+  });
   return TRUE;
 }
 
@@ -185,6 +203,14 @@ void window_resized(NativeWindow& window, int width, int height) {
 
 void window_destroyed(NativeWindow& window) {
   window.app->forget_window(&window);
+}
+
+void disconnect_bridge(NativeWindow& window) {
+  WebKitUserContentManager* manager = window.content_manager.get();
+  if (!manager) return;
+  // Only our handler goes: unregistering the channel by name would take it from every
+  // page of the shared web process.
+  g_signal_handlers_disconnect_by_data(manager, &window);
 }
 
 void GtkApp::deliver_to_window(NativeWindow& window, std::string_view event,

@@ -15,5 +15,8 @@ WebKitWebView* create_web_view(GtkApp& app, NativeWindow& window);
 void window_close_requested(NativeWindow& window);
 void window_resized(NativeWindow& window, int width, int height);
 void window_destroyed(NativeWindow& window);
+// Stops the window's page calls from reaching the window record (WebKit answers them
+// itself from then on).
+void disconnect_bridge(NativeWindow& window);
 
 }  // namespace shell::gtk

@@ -32,7 +32,7 @@ void finish_with_error(WebKitURISchemeRequest* request, const std::string& messa
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<GtkApp*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
@@ -71,6 +71,14 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// Finishing the request is the last thing the server does, so a request whose serving
+// threw is still open here and gets an error instead of hanging its page.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  if (!run_guarded("a page request", [&] { serve_scheme_request(request, data); })) {
+    finish_with_error(request, "the page server failed");
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "callback_guard.hpp"
 #include "x11_error_trap.hpp"
 #include "x11_hotkey_grammar.hpp"
 
@@ -64,6 +65,8 @@ class FileDescriptor {
  private:
   int fd_ = -1;
 };
+
+constexpr char kServiceStopped[] = "the system-wide shortcut service has stopped";
 
 std::string in_quotes(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -107,7 +110,10 @@ class EventRelay {
       auto [combination, state] = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();
-      if (handler_) handler_(app_, combination, state);
+      // A handler that throws loses that one event; the relay goes on with the next.
+      if (handler_) {
+        run_guarded("the shortcut handler", [&] { handler_(app_, combination, state); });
+      }
       lock.lock();
     }
   }
@@ -153,7 +159,9 @@ class X11HotkeyService final : public HotkeyService {
   Status on_watcher(std::function<Status()> work);
   void wake_watcher();
   void watch();
+  void watch_events();
   bool run_jobs();
+  void stop_jobs();
   void handle_event(XEvent& event);
   void on_key_press(const XKeyEvent& key);
   void on_key_release(const XKeyEvent& key);
@@ -227,7 +235,7 @@ Status X11HotkeyService::on_watcher(std::function<Status()> work) {
   auto answer = job.answer.get_future();
   {
     std::lock_guard lock(jobs_mutex_);
-    if (stopping_) return make_error("the system-wide shortcut service has stopped");
+    if (stopping_) return make_error(kServiceStopped);
     jobs_.push_back(std::move(job));
   }
   wake_watcher();
@@ -245,19 +253,36 @@ bool X11HotkeyService::run_jobs() {
   std::deque<Job> batch;
   {
     std::lock_guard lock(jobs_mutex_);
+    if (stopping_) return false;
     batch.swap(jobs_);
-    if (stopping_) {
-      for (auto& job : batch) {
-        job.answer.set_value(make_error("the system-wide shortcut service has stopped"));
-      }
-      return false;
-    }
   }
-  for (auto& job : batch) job.answer.set_value(job.work());
+  for (auto& job : batch) {
+    Status answer = make_error("the system-wide shortcut service failed");
+    run_guarded("a shortcut change", [&] { answer = job.work(); });
+    job.answer.set_value(std::move(answer));
+  }
   return true;
 }
 
+// From now on every call is answered at once: the queued ones and any later one.
+void X11HotkeyService::stop_jobs() {
+  std::deque<Job> left;
+  {
+    std::lock_guard lock(jobs_mutex_);
+    stopping_ = true;
+    left.swap(jobs_);
+  }
+  for (auto& job : left) job.answer.set_value(make_error(kServiceStopped));
+}
+
 void X11HotkeyService::watch() {
+  // Whatever ends the watcher (a stop, a failed poll, an exception), the service is
+  // stopped from then on, so no caller waits for a thread that is gone.
+  run_guarded("the shortcut watcher", [this] { watch_events(); });
+  stop_jobs();
+}
+
+void X11HotkeyService::watch_events() {
   Display* display = display_.get();
   const int x_fd = ConnectionNumber(display);
   while (run_jobs()) {

@@ -1,0 +1,209 @@
+// The GTK application object itself, run for real (its own loop, windows with web views
+// on the test's X server): every call across threads gets an answer, an exception in a
+// job never leaves the loop, a closed window is no longer reached, and the process does
+// not exit under its running tasks. Run it under ASan as well (scripts/run-sanitizers.sh).
+
+#include "shell/gtk_app.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "shell/permissions.hpp"
+#include "support/page_assets_fixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using shell::AppHandle;
+using shell::CommandRequest;
+using shell::Result;
+using shell::gtk::GtkApp;
+
+// The web context keeps its data under the user's folders: give the tests their own.
+const bool kPrivateFolders = [] {
+  char pattern[] = "/tmp/lumacrest-gtk-app-test.XXXXXX";
+  if (const char* folder = ::mkdtemp(pattern)) {
+    ::setenv("XDG_DATA_HOME", folder, 1);
+    ::setenv("XDG_CACHE_HOME", folder, 1);
+  }
+  return true;
+}();
+
+shell::RunContext base_context() {
+  shell::RunContext context;
+  context.product_name = "GtkAppTest";
+  context.identifier = "com.lumacrest.gtk-app-test";
+  return context;
+}
+
+int run_app(shell::RunContext context, shell::SetupStep setup,
+            shell::InvokeHandler handler = nullptr) {
+  GtkApp app(std::make_shared<shell::ManagedState>(), {}, std::move(setup), std::move(handler),
+             std::move(context));
+  auto code = app.run();
+  return code ? code.value() : -1;
+}
+
+TEST(GtkApp, ACallWhoseJobNeverRunsIsAnsweredWhenTheLoopEnds) {
+  std::promise<Result<int>> answer;
+  auto answered = answer.get_future();
+  std::thread caller;
+  run_app(base_context(), [&](AppHandle& handle) -> shell::Status {
+    auto& app = static_cast<GtkApp&>(handle);
+    app.request_exit(0);  // on the UI thread: the loop ends when this step returns
+    std::atomic<bool> calling{false};
+    caller = std::thread([&app, &answer, &calling] {
+      calling = true;
+      answer.set_value(app.call<int>([]() -> Result<int> { return 1; }));
+    });
+    // Hold the loop until the job is queued behind this step, where it can no longer run.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while ((!calling || !g_main_context_pending(nullptr)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    return shell::success();
+  });
+  ASSERT_EQ(answered.wait_for(10s), std::future_status::ready) << "the caller waits forever";
+  caller.join();
+  auto result = answered.get();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error_text(), "the event loop is not running");
+}
+
+TEST(GtkApp, AJobThatThrowsOnTheUiThreadIsAnsweredAndTheLoopGoesOn) {
+  std::promise<void> done;
+  Result<int> thrown = shell::make_error("<not called>");
+  Result<int> after = shell::make_error("<not called>");
+  std::thread caller;
+  const int code = run_app(base_context(), [&](AppHandle& handle) -> shell::Status {
+    auto& app = static_cast<GtkApp&>(handle);
+    caller = std::thread([&] {
+      app.post([] { throw std::runtime_error("posted job broke"); });
+      thrown = app.call<int>([]() -> Result<int> { throw std::runtime_error("call broke"); });
+      after = app.call<int>([]() -> Result<int> { return 7; });
+      app.request_exit(4);
+    });
+    return shell::success();
+  });
+  caller.join();
+  EXPECT_EQ(code, 4);
+  ASSERT_FALSE(thrown);
+  EXPECT_EQ(thrown.error_text(), "the call on the UI thread failed");
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after.value(), 7);
+}
+
+// Both windows show this page: it keeps four slow calls in flight and an event on its
+// way to itself at all times, and says when it is under way.
+constexpr char kBusyPage[] = R"JS(
+(function () {
+  var bridge = window.__LUMACREST__;
+  function again(name, args) {
+    bridge.invoke(name, args).then(function () { again(name, args); },
+                                   function () { again(name, args); });
+  }
+  bridge.listen("tick", function () {}).then(function () {
+    for (var i = 0; i < 4; i++) again("slow", {});
+    again("event.emit", { event: "tick", payload: { n: [1, 2, 3] } });
+    bridge.invoke("ready", {});
+  });
+})();
+)JS";
+
+TEST(GtkApp, AClosedWindowIsNotReachedByItsCallsAndEventsInFlight) {
+  fixture::PageAssetsFixture pages(std::vector<fixture::File>{
+      {"index.html", "<!doctype html><html><body><script src=\"/busy.js\"></script></body></html>"},
+      {"busy.js", kBusyPage},
+  });
+  shell::RunContext context = base_context();
+  context.assets = &pages.assets();
+  context.content_security_policy = "default-src 'self'";
+  context.grant = std::make_shared<shell::PermissionGrant>(
+      shell::PermissionGrant{"test", {"*"}, {"event.emit", "event.listen", "event.unlisten"}});
+  for (const char* label : {"main", "doomed"}) {
+    shell::WindowAttributes window;
+    window.label = label;
+    window.width = 320;
+    window.height = 240;
+    context.windows.push_back(window);
+  }
+
+  std::atomic<bool> closed{false};
+  std::atomic<int> calls_after_close{0};
+  std::atomic<bool> timed_out{false};
+  auto handler = [&](CommandRequest request) {
+    auto& app = *static_cast<GtkApp*>(request.app);
+    if (request.name == "slow") {
+      // Answered from a task a little later: often after the window is gone.
+      app.runtime().spawn([reply = request.reply]() mutable {
+        std::this_thread::sleep_for(2ms);
+        reply.ok(nullptr);
+      });
+      if (closed && request.window_label == "main" && ++calls_after_close == 200) {
+        app.request_exit(0);
+      }
+      return true;
+    }
+    if (request.name == "ready") {
+      request.reply.ok(nullptr);
+      if (request.window_label == "doomed" && !closed.exchange(true)) {
+        // As its close button would, while its calls and events are under way.
+        gtk_window_close(GTK_WINDOW(app.find_window("doomed")->window));
+      }
+      return true;
+    }
+    return false;
+  };
+  const int code = run_app(
+      context,
+      [&](AppHandle& handle) -> shell::Status {
+        auto* app = static_cast<GtkApp*>(&handle);
+        g_timeout_add_seconds(
+            60,
+            [](gpointer data) -> gboolean {
+              auto* pair = static_cast<std::pair<GtkApp*, std::atomic<bool>*>*>(data);
+              *pair->second = true;
+              pair->first->request_exit(9);
+              delete pair;
+              return G_SOURCE_REMOVE;
+            },
+            new std::pair<GtkApp*, std::atomic<bool>*>(app, &timed_out));
+        return shell::success();
+      },
+      handler);
+  EXPECT_FALSE(timed_out) << "the pages never got going (" << calls_after_close << " calls)";
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(closed);
+  EXPECT_GE(calls_after_close.load(), 200);
+}
+
+TEST(GtkAppDeathTest, TheProcessExitsOnlyOnceItsTasksHaveFinished) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    shell::AppBuilder builder;
+    builder.setup([](AppHandle& app) -> shell::Status {
+      app.runtime().spawn([&app] {
+        // Still working after the loop has ended.
+        while (app.emit_event("busy", nullptr)) std::this_thread::yield();
+        std::this_thread::sleep_for(300ms);
+        std::fprintf(stderr, "the task finished\n");
+      });
+      app.request_exit(3);
+      return shell::success();
+    });
+    builder.run(base_context());
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(3), "the task finished");
+}
+
+}  // namespace
