@@ -29,13 +29,14 @@ void save_image_file_command(shell::CommandRequest request) {
 }
 
 void list_word_docs_command(shell::AppHandle& app, shell::ReplyChannel reply) {
-  auto outcome = app.runtime().run_blocking([] { return list_word_docs_task(); });
+  auto outcome = app.runtime().run_here([] { return list_word_docs_task(); });
   if (!outcome) return reply.fail("list_word_docs task failed: " + outcome.error_text());
   if (!outcome.value()) return reply.fail(outcome.value().error_text());
   auto docs = word_docs_from_output(outcome.value().value());
   if (!docs) return reply.fail(docs.error_text());
-  // The list's own writer fixes the texts and the key order the pages receive.
-  auto value = shell::Json::parse(word_doc_list_to_json(docs.value()), nullptr, false);
+  // The list's own writer fixes the texts and the key order the pages receive; the reply
+  // value keeps that order.
+  auto value = shell::ReplyValue::parse(word_doc_list_to_json(docs.value()), nullptr, false);
   if (value.is_discarded()) return reply.fail("Failed to parse Word docs: unreadable text");
   reply.ok(std::move(value));
 }
@@ -50,8 +51,7 @@ void insert_into_word_command(shell::CommandRequest request) {
   if (!data_url) return request.reply.fail(data_url.error_text());
 
   InsertJob job{std::move(data_url).value(), std::move(file_path).value(), page_number.value()};
-  auto outcome = request.app->runtime().run_blocking(
-      [job = std::move(job)]() { return insert_into_word_worker(job); });
+  auto outcome = request.app->runtime().run_here([&job]() { return insert_into_word_worker(job); });
   if (!outcome) return request.reply.fail("insert_into_word task failed: " + outcome.error_text());
   if (!outcome.value()) return request.reply.fail(outcome.value().error_text());
   request.reply.ok(nullptr);

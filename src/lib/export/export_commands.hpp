@@ -5,9 +5,11 @@
 namespace image_export {
 
 // Task bodies of the export and Word commands: each reads its own arguments and replies
-// once on the request's channel. Run on a task thread; slow work goes to the blocking
-// pool of `request.app->runtime()`.
+// once on the request's channel.
+// Runs on a task thread; the write goes to the blocking pool of the runtime.
 void save_image_file_command(shell::CommandRequest request);
+// The Word commands wait on PowerShell, which may hang until its time limit: they run
+// as process tasks of the runtime (`spawn_process_task`) and run PowerShell right there.
 void insert_into_word_command(shell::CommandRequest request);
 // Takes only the reply channel (the command has no arguments).
 void list_word_docs_command(shell::AppHandle& app, shell::ReplyChannel reply);

@@ -55,17 +55,25 @@ void spawn_task(CommandRequest request, void (*body)(CommandRequest)) {
   runtime.spawn([body, request = std::move(request)]() mutable { body(std::move(request)); });
 }
 
+// The Word commands wait on PowerShell: they run on the runtime's process tasks, so a
+// hung Word never holds the task threads the other commands need.
+void spawn_word_task(CommandRequest request, void (*body)(CommandRequest)) {
+  shell::Runtime& runtime = shell::command_app_handle(request).runtime();
+  runtime.spawn_process_task(
+      [body, request = std::move(request)]() mutable { body(std::move(request)); });
+}
+
 // The list command needs nothing of the request but the way back to the page.
 void list_word_docs_wrapper(CommandRequest request) {
   shell::AppHandle& app = shell::command_app_handle(request);
-  app.runtime().spawn([&app, reply = std::move(request.reply)]() mutable {
+  app.runtime().spawn_process_task([&app, reply = std::move(request.reply)]() mutable {
     image_export::list_word_docs_command(app, std::move(reply));
   });
 }
 
 struct CommandEntry {
   std::string_view name;
-  enum class Kind { Immediate, Task, WordList } kind;
+  enum class Kind { Immediate, Task, WordTask, WordList } kind;
   void (*body)(CommandRequest);
 };
 
@@ -80,7 +88,7 @@ constexpr std::array<CommandEntry, 11> kCommands = {{
     {"cancel_capture", CommandEntry::Kind::Task, cancel_capture_command},
     {"list_word_docs", CommandEntry::Kind::WordList, nullptr},
     {"save_image_file", CommandEntry::Kind::Task, image_export::save_image_file_command},
-    {"insert_into_word", CommandEntry::Kind::Task, image_export::insert_into_word_command},
+    {"insert_into_word", CommandEntry::Kind::WordTask, image_export::insert_into_word_command},
 }};
 
 }  // namespace
@@ -94,6 +102,9 @@ bool app_invoke_handler(CommandRequest request) {
         break;
       case CommandEntry::Kind::Task:
         spawn_task(std::move(request), entry.body);
+        break;
+      case CommandEntry::Kind::WordTask:
+        spawn_word_task(std::move(request), entry.body);
         break;
       case CommandEntry::Kind::WordList:
         list_word_docs_wrapper(std::move(request));

@@ -64,15 +64,32 @@ std::string join_error_text(std::size_t job_id, const std::exception_ptr& failur
   return text;
 }
 
-Runtime::Runtime() : tasks_("lumacrest-task", 2, 64), blocking_("lumacrest-block", 0, 64) {}
+// Four programs at a time: they all talk to the one Word, which answers one caller at a
+// time anyway.
+Runtime::Runtime()
+    : tasks_("lumacrest-task", 2, 64),
+      blocking_("lumacrest-block", 0, 64),
+      process_tasks_("lumacrest-proc", 0, 4) {}
 
-void Runtime::spawn(std::function<void()> task) {
-  tasks_.post([task = std::move(task)] {
+namespace {
+
+std::function<void()> swallowing(std::function<void()> task) {
+  return [task = std::move(task)] {
     try {
       task();
     } catch (...) {
     }
-  });
+  };
+}
+
+}  // namespace
+
+void Runtime::spawn(std::function<void()> task) {
+  tasks_.post(swallowing(std::move(task)));
+}
+
+void Runtime::spawn_process_task(std::function<void()> task) {
+  process_tasks_.post(swallowing(std::move(task)));
 }
 
 std::size_t Runtime::next_job_id() {

@@ -54,6 +54,12 @@ class Runtime {
   // task is swallowed so it cannot take the process down.
   void spawn(std::function<void()> task);
 
+  // Runs a task that waits on another program (which may hang until its own time limit)
+  // on a small pool kept for such tasks: however many of them hang, they hold neither a
+  // task thread nor the blocking pool, so every other command still gets its answer.
+  // Tasks beyond the pool's size wait their turn. Exceptions as for `spawn`.
+  void spawn_process_task(std::function<void()> task);
+
   // Runs `work` on the blocking pool and waits for it. The outer error is the join
   // error (the work threw); otherwise the work's own result.
   template <typename F>
@@ -63,22 +69,36 @@ class Runtime {
     auto future = promise->get_future();
     std::size_t id = next_job_id();
     blocking_.post([promise, id, work = std::move(work)]() mutable {
-      try {
-        promise->set_value(Result<R>(work()));
-      } catch (...) {
-        promise->set_value(Result<R>(make_error(join_error_text(id, std::current_exception()))));
-      }
+      promise->set_value(run_caught(id, work));
     });
     return future.get();
   }
 
+  // Runs `work` on the calling thread, with the same outcome as `run_blocking`: the join
+  // error when it throws, otherwise its own result. For work already off the task threads.
+  template <typename F>
+  auto run_here(F work) -> Result<std::invoke_result_t<F>> {
+    return run_caught(next_job_id(), work);
+  }
+
  private:
+  template <typename F>
+  static auto run_caught(std::size_t id, F& work) -> Result<std::invoke_result_t<F>> {
+    using R = std::invoke_result_t<F>;
+    try {
+      return Result<R>(work());
+    } catch (...) {
+      return Result<R>(make_error(join_error_text(id, std::current_exception())));
+    }
+  }
+
   std::size_t next_job_id();
 
   std::mutex id_mutex_;
   std::size_t job_counter_ = 0;
   ThreadPool tasks_;
   ThreadPool blocking_;
+  ThreadPool process_tasks_;
 };
 
 }  // namespace shell
