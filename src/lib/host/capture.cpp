@@ -1,6 +1,7 @@
 #include "capture.hpp"
 
 #include <atomic>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "background_state.hpp"
@@ -33,9 +34,23 @@ bool main_window_on_screen(shell::AppHandle& app) {
 
 }  // namespace
 
+void freeze_screen_under_overlay(shell::AppHandle& app) {
+  shell::ScreenCapture& capture = app.screen_capture();
+  auto screen = capture.screen_at_point(0, 0);
+  if (!screen) return;  // the region capture reports the missing screen itself
+  // Without the copy the region is read from the live screen, as it would be anyway.
+  if (auto frozen = capture.freeze(*screen); !frozen) {
+    std::fprintf(stderr, "lumacrest: failed to freeze the screen: %s\n",
+                 frozen.error_text().c_str());
+    std::fflush(stderr);
+  }
+}
+
 shell::Status open_capture_overlay(shell::AppHandle& app) {
   BackgroundState& state = background(app);
   if (swap_flag(state.capturing, true)) return shell::success();
+  // A copy left from an overlay capture that never ended (its window was closed) is old.
+  app.screen_capture().thaw();
 
   swap_flag(state.main_was_visible, main_window_on_screen(app));
 
@@ -68,6 +83,7 @@ shell::Status open_capture_overlay(shell::AppHandle& app) {
 shell::Status finish_capture(shell::AppHandle& app, std::string data_url) {
   BackgroundState& state = background(app);
   swap_flag(state.capturing, false);
+  app.screen_capture().thaw();
 
   if (auto overlay = app.get_window(kCaptureLabel)) {
     if (auto hidden = overlay->hide(); !hidden) return hidden;
@@ -89,6 +105,7 @@ shell::Status finish_capture(shell::AppHandle& app, std::string data_url) {
 void cancel_capture_command(shell::CommandRequest request) {
   shell::AppHandle& app = shell::command_app_handle(request);
   swap_flag(background(app).capturing, false);
+  app.screen_capture().thaw();
 
   if (auto overlay = app.get_window(kCaptureLabel)) {
     if (auto hidden = overlay->hide(); !hidden) return request.reply.fail(hidden.error_text());

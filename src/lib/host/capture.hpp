@@ -11,6 +11,12 @@ namespace host {
 // nothing happens). Any thread.
 shell::Status open_capture_overlay(shell::AppHandle& app);
 
+// UI thread, when a mouse button goes down on the overlay: keeps the primary screen as it
+// is now, before the page can draw a selection over it, so the region is cut from a
+// picture that holds no part of the selection. The first press of an overlay capture
+// takes the copy; the capture's end (hand-over, cancel, the next opening) drops it.
+void freeze_screen_under_overlay(shell::AppHandle& app);
+
 // Hands a finished picture to the main page: hides the overlay and the bubble, shows the
 // main window and sends `capture-result`. Any thread.
 shell::Status finish_capture(shell::AppHandle& app, std::string data_url);

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "capture.hpp"
@@ -23,12 +24,20 @@ struct Region {
   uint32_t h = 0;
 };
 
-// Blocking pool. The capture's own error text stays here: the page gets the fixed one.
+// The page gets the fixed text; the capture's own detail (which call failed and why) goes
+// to standard error, where the cause of a failed capture can still be found.
+shell::Error logged_failure(const char* fixed_text, const shell::Error& detail) {
+  std::fprintf(stderr, "lumacrest: %s: %s\n", fixed_text, detail.text.c_str());
+  std::fflush(stderr);
+  return shell::make_error(fixed_text);
+}
+
+// Blocking pool.
 shell::Result<shell::PngBytes> capture_area_worker(shell::ScreenCapture& capture, Region region) {
   auto screen = capture.screen_at_point(0, 0);
   if (!screen) return shell::make_error(kNoPrimaryScreen);
   auto png = capture.capture_area(*screen, region.x, region.y, region.w, region.h);
-  if (!png) return shell::make_error(kAreaFailed);
+  if (!png) return logged_failure(kAreaFailed, png.error());
   return png;
 }
 
@@ -40,7 +49,7 @@ shell::Result<shell::PngBytes> capture_fullscreen_task(shell::ScreenCapture& cap
   auto screen = capture.screen_at_point(0, 0);
   if (!screen) return shell::make_error(kNoPrimaryScreen);
   auto png = capture.capture_screen(*screen);
-  if (!png) return shell::make_error(kScreenFailed);
+  if (!png) return logged_failure(kScreenFailed, png.error());
   return png;
 }
 

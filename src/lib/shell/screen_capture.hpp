@@ -29,6 +29,13 @@ class ScreenCapture {
   virtual Result<PngBytes> capture_area(const Screen& screen, int32_t x, int32_t y, uint32_t width,
                                         uint32_t height) = 0;
   virtual Result<PngBytes> capture_screen(const Screen& screen) = 0;
+
+  // Keeps a copy of the screen's pixels as they are now, unless a copy is already kept.
+  // While one is kept, capture_area of that screen cuts its picture from the copy instead
+  // of the live screen; capture_screen always reads the live screen.
+  virtual Status freeze(const Screen& screen) = 0;
+  // Drops the kept copy, if any.
+  virtual void thaw() = 0;
 };
 
 }  // namespace shell
