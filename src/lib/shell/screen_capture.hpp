@@ -14,6 +14,8 @@ struct Screen {
   int32_t y = 0;
   uint32_t width = 0;
   uint32_t height = 0;
+
+  bool operator==(const Screen&) const = default;
 };
 
 using PngBytes = std::vector<uint8_t>;

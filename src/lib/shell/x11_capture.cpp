@@ -27,7 +27,7 @@ class X11ScreenCapture final : public ScreenCapture {
   Result<PngBytes> capture_area(const Screen& screen, int32_t x, int32_t y, uint32_t width,
                                 uint32_t height) override {
     std::lock_guard lock(mutex_);
-    if (frozen_ && frozen_->screen_matches(screen)) {
+    if (frozen_ && frozen_->screen == screen) {
       auto area = clip_area_to_screen(screen, x, y, width, height, frozen_->area);
       if (!area) return make_error("the area lies outside the screen");
       return encoder_.encode(frozen_->cut(*area));
@@ -79,10 +79,6 @@ class X11ScreenCapture final : public ScreenCapture {
       for (uint32_t row = 0; row < view.height; ++row) {
         std::memcpy(pixels.data() + row * stride, view.pixels + row * view.stride, stride);
       }
-    }
-    bool screen_matches(const Screen& other) const {
-      return other.x == screen.x && other.y == screen.y && other.width == screen.width &&
-             other.height == screen.height;
     }
     // `part` lies inside `area` (desktop coordinates).
     PixelView cut(const Screen& part) const {
