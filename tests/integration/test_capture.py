@@ -1,8 +1,10 @@
 """The capture road on the real app: overlay, drag, region and full-screen capture, hand-over."""
 
 import base64
+import ctypes
 import os
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -10,6 +12,7 @@ import unittest
 from harness import AppTestCase, wait_until
 from pngread import decode_data_url, decode_png, pixel
 
+DRAGS = 50  # in a row, each from a freshly opened overlay
 ARTIFACTS = os.path.join(os.environ.get("LUMACREST_ARTIFACTS", os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "../../test-artifacts")), "screenshots")
 
@@ -30,7 +33,9 @@ def pattern_colour(x, y):
     return ((x * 7) % 256, (y * 5) % 256, ((x // 16 + y // 16) * 40) % 256)
 
 
-class CaptureRoad(AppTestCase):
+class CaptureScene(AppTestCase):
+    """The app over a known picture, with a compositing manager as on a desktop."""
+
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -76,6 +81,53 @@ class CaptureRoad(AppTestCase):
                       if pixel(image, x, y)[:3] != pixel(screen, left + x, top + y)[:3]]
         self.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ from the screen")
 
+    def screen_area(self, x, y, w, h):
+        """The pixels on screen now in a small area (what a user sees there)."""
+        if not hasattr(self, "_xlib"):
+            xlib = ctypes.CDLL("libX11.so.6")
+            xlib.XOpenDisplay.restype = ctypes.c_void_p
+            xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+            xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            xlib.XGetImage.restype = ctypes.c_void_p
+            xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            xlib.XGetPixel.restype = ctypes.c_ulong
+            xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+            xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            connection = xlib.XOpenDisplay(self.display.display.encode())
+            self.addCleanup(xlib.XCloseDisplay, connection)
+            self._xlib, self._x = xlib, connection
+        xlib = self._xlib
+        image = xlib.XGetImage(self._x, xlib.XDefaultRootWindow(self._x), x, y, w, h, 0xFFFFFFFF, 2)
+        rows = []
+        for row in range(h):
+            line = bytearray()
+            for col in range(w):
+                value = xlib.XGetPixel(image, col, row)
+                line += bytes(((value >> 16) & 255, (value >> 8) & 255, value & 255))
+            rows.append(bytes(line))
+        xlib.XFree(ctypes.c_void_p(ctypes.cast(image, ctypes.POINTER(ctypes.c_void_p))[2]))  # data
+        xlib.XFree(ctypes.c_void_p(image))
+        return {"width": w, "height": h, "channels": 3, "rows": rows}
+
+    def pattern_origin(self):
+        """Where the pattern's first pixel is on screen (the viewer may add a margin)."""
+        probe = self.screen_area(110, 210, 8, 8)
+        for dy in range(8):
+            for dx in range(8):
+                if all(pixel(probe, x, y)[:3] == pattern_colour(10 + x - dx, 10 + y - dy)
+                       for y in range(8) for x in range(8)):
+                    return 100 + dx, 200 + dy
+        return None
+
+    def shows_pattern(self, image, left, top):
+        ox, oy = self.origin
+        return all(pixel(image, x, y)[:3] == pattern_colour(left + x - ox, top + y - oy)
+                   for y in range(image["height"]) for x in range(image["width"]))
+
+
+class CaptureRoad(CaptureScene):
     def test_the_picture_is_the_screen_under_the_region(self):
         app = self.app
         self.open_overlay(app)
@@ -163,6 +215,51 @@ class CaptureRoad(AppTestCase):
         self.assertTrue(results[1]["background"])
         image = decode_data_url(results[1]["url"])
         self.assertEqual((image["width"], image["height"]), (1920, 1080))
+
+
+
+class SelectionNeverInPicture(CaptureScene):
+    # A large screen makes every composited frame slow, as on a 4K desktop.
+    screen_size = "3840x2160x24"
+
+    def test_the_selection_is_never_in_the_picture_even_under_load(self):
+        app = self.app
+        # Busy processors slow down the page, the compositor and the X server alike: the
+        # frame without the rectangle reaches the screen late.
+        hogs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(3)]
+        for hog in hogs:
+            self.addCleanup(hog.wait)
+            self.addCleanup(hog.kill)
+        run = self.display.run
+        left, top, right, bottom = 160, 260, 360, 410
+        has_rect = "return !!document.querySelector('[data-testid=selection-rect]')"
+        bad = []
+        for attempt in range(DRAGS):
+            self.open_overlay(app)
+            # As a user would: drag once the overlay is drawn and the main window is gone.
+            app.eval("capture", "await new Promise((r) => requestAnimationFrame(r)); return true")
+            self.origin = wait_until(self.pattern_origin, what="the pattern under the overlay")
+            wait_until(lambda: self.shows_pattern(self.screen_area(left - 20, top - 20, 30, 30), left - 20, top - 20),
+                       what="the screen under the region")
+            run("xdotool", "mousemove", str(left), str(top), "mousedown", "1",
+                "mousemove", str((left + right) // 2), str((top + bottom) // 2),
+                "mousemove", str(right), str(bottom))
+            wait_until(lambda: app.eval("capture", has_rect), what="the page's selection")
+            # The border is on screen when the button goes up.
+            wait_until(lambda: not self.shows_pattern(self.screen_area(left, top + 40, 4, 4), left, top + 40),
+                       what="the selection on screen")
+            run("xdotool", "mouseup", "1")
+            results = wait_until(lambda: (lambda r: r if len(r) == attempt + 1 else None)(self.results()),
+                                 timeout=30, what=f"capture-result {attempt + 1}")
+            image = decode_data_url(results[-1]["url"])
+            self.assertEqual((image["width"], image["height"]), (right - left, bottom - top))
+            if not self.shows_pattern(image, left, top):
+                bad.append(attempt)
+                os.makedirs(ARTIFACTS, exist_ok=True)
+                with open(os.path.join(ARTIFACTS, f"capture-with-selection-{attempt}.png"), "wb") as out:
+                    out.write(base64.b64decode(results[-1]["url"].split(",", 1)[1]))
+            wait_until(lambda: app.windows()["main"]["visible"], what="main back")
+        self.assertEqual(bad, [], "drags whose picture holds something else than the screen under the region")
 
 
 if __name__ == "__main__":

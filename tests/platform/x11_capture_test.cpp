@@ -210,6 +210,74 @@ TEST_F(X11Capture, AnAreaWhollyOffTheScreenFails) {
   expect_pattern(capture_->capture_area(screen_, 5, 6, 20, 30), 5, 6, 20, 30);
 }
 
+// A plain black window over the whole screen, mapped above the pattern.
+class CoverOnScreen {
+ public:
+  explicit CoverOnScreen(Display* display) : display_(display) {
+    const int screen = DefaultScreen(display_);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display_, screen);
+    window_ =
+        XCreateWindow(display_, RootWindow(display_, screen), 0, 0, DisplayWidth(display_, screen),
+                      DisplayHeight(display_, screen), 0, CopyFromParent, InputOutput,
+                      CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, window_);
+    XSync(display_, False);
+    for (int attempt = 0; attempt < 200 && !painted_; ++attempt) {
+      XImage* probe =
+          XGetImage(display_, DefaultRootWindow(display_), 7, 5, 1, 1, AllPlanes, ZPixmap);
+      if (probe) {
+        painted_ = (XGetPixel(probe, 0, 0) & 0xFFFFFF) == 0;
+        XDestroyImage(probe);
+      }
+      if (!painted_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~CoverOnScreen() {
+    XDestroyWindow(display_, window_);
+    XSync(display_, False);
+  }
+  CoverOnScreen(const CoverOnScreen&) = delete;
+  CoverOnScreen& operator=(const CoverOnScreen&) = delete;
+
+  bool ready() const { return painted_; }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+  bool painted_ = false;
+};
+
+bool all_black(const shell::Result<shell::PngBytes>& png) {
+  if (!png) return false;
+  auto decoded = png_test::decode_png(png.value());
+  if (!decoded) return false;
+  for (uint32_t y = 0; y < decoded->height; ++y) {
+    for (uint32_t x = 0; x < decoded->width; ++x) {
+      const uint8_t* got = decoded->at(x, y);
+      if (got[0] != 0 || got[1] != 0 || got[2] != 0) return false;
+    }
+  }
+  return true;
+}
+
+// What the overlay relies on: once frozen, areas come from the screen as it was, whatever
+// is drawn over it afterwards, until the copy is dropped.
+TEST_F(X11Capture, AFrozenScreenGivesItsAreasAsTheyWereUntilThawed) {
+  ASSERT_TRUE(capture_->freeze(screen_));
+  CoverOnScreen cover(pattern_.display());
+  ASSERT_TRUE(cover.ready());
+  // A second freeze keeps the first copy.
+  ASSERT_TRUE(capture_->freeze(screen_));
+  expect_pattern(capture_->capture_area(screen_, 37, 53, 301, 199), 37, 53, 301, 199);
+  expect_pattern(capture_->capture_area(screen_, -20, -10, 100, 60), 0, 0, 80, 50);
+  EXPECT_FALSE(capture_->capture_area(screen_, pattern_.width(), 0, 50, 50));
+  EXPECT_TRUE(all_black(capture_->capture_screen(screen_))) << "the whole screen is live";
+  capture_->thaw();
+  EXPECT_TRUE(all_black(capture_->capture_area(screen_, 37, 53, 301, 199)));
+}
+
 // One shared segment and one encoder serve pictures of changing sizes and several
 // callers at once.
 TEST_F(X11Capture, ChangingSizesAndConcurrentCallersAllGetTheirOwnPicture) {

@@ -62,6 +62,9 @@ class FakeCapture final : public shell::ScreenCapture {
   shell::Result<shell::PngBytes> capture_area(const shell::Screen& screen, int32_t x, int32_t y,
                                               uint32_t width, uint32_t height) override;
   shell::Result<shell::PngBytes> capture_screen(const shell::Screen& screen) override;
+  // Not logged: the tests look at `frozen_screen()` and `freezes()` instead.
+  shell::Status freeze(const shell::Screen& screen) override;
+  void thaw() override;
 
  private:
   FakeShell& shell_;
@@ -157,6 +160,15 @@ class FakeShell final : public shell::AppHandle {
   void set_screen(std::optional<shell::Screen> screen) {
     std::lock_guard lock(mutex_);
     screen_ = screen;
+  }
+  std::optional<shell::Screen> frozen_screen() const {
+    std::lock_guard lock(mutex_);
+    return frozen_;
+  }
+  // How many copies were taken (a freeze while one is kept takes none).
+  int freezes() const {
+    std::lock_guard lock(mutex_);
+    return freezes_;
   }
   void set_capture_bytes(shell::PngBytes bytes) {
     std::lock_guard lock(mutex_);
@@ -265,6 +277,8 @@ class FakeShell final : public shell::AppHandle {
   std::optional<shell::Monitor> monitor_;
   std::optional<shell::Screen> screen_ = shell::Screen{0, 0, 1920, 1080};
   shell::PngBytes capture_bytes_ = {0x89, 'P', 'N', 'G'};
+  std::optional<shell::Screen> frozen_;
+  int freezes_ = 0;
   std::set<std::string> hotkeys_registered_;
   std::optional<shell::TraySpec> tray_;
   shell::TrayMenuHandler on_menu_;
@@ -348,6 +362,20 @@ inline shell::Result<shell::PngBytes> FakeCapture::capture_screen(const shell::S
   shell_.record("capture.screen");
   std::lock_guard lock(shell_.mutex_);
   return shell_.capture_bytes_;
+}
+
+inline shell::Status FakeCapture::freeze(const shell::Screen& screen) {
+  if (auto failure = shell_.take_failure("capture.freeze")) return *failure;
+  std::lock_guard lock(shell_.mutex_);
+  if (!shell_.frozen_) {
+    shell_.frozen_ = screen;
+    ++shell_.freezes_;
+  }
+  return shell::success();
+}
+inline void FakeCapture::thaw() {
+  std::lock_guard lock(shell_.mutex_);
+  shell_.frozen_.reset();
 }
 
 }  // namespace fake

@@ -11,6 +11,12 @@
 
 namespace fake {
 
+// A reply as the tests compare it: objects with sorted keys.
+inline shell::Result<shell::Json> unordered(shell::Result<shell::ReplyValue> reply) {
+  if (!reply) return reply.error();
+  return shell::Json(reply.value());
+}
+
 struct PendingReply {
   std::shared_ptr<std::promise<shell::Result<shell::Json>>> promise =
       std::make_shared<std::promise<shell::Result<shell::Json>>>();
@@ -18,8 +24,9 @@ struct PendingReply {
 
   shell::ReplyChannel channel() {
     auto target = promise;
-    return shell::ReplyChannel(
-        [target](shell::Result<shell::Json> result) { target->set_value(std::move(result)); });
+    return shell::ReplyChannel([target](shell::Result<shell::ReplyValue> result) {
+      target->set_value(unordered(std::move(result)));
+    });
   }
   bool arrived(std::chrono::milliseconds wait = std::chrono::milliseconds(0)) const {
     return future.wait_for(wait) == std::future_status::ready;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/command.hpp"
+
 namespace {
 
 TEST(BridgeMessage, ReadsCommandAndArguments) {
@@ -117,10 +119,16 @@ TEST(BridgeScript, WindowLabelCannotInjectScript) {
 }
 
 TEST(BridgeReply, CarriesValueOrErrorText) {
-  EXPECT_EQ(shell::bridge_reply_text(shell::Result<nlohmann::json>(nlohmann::json(nullptr))),
-            R"({"ok":true,"value":null})");
-  EXPECT_EQ(shell::bridge_reply_text(shell::Result<nlohmann::json>(shell::make_error("nope"))),
+  using Reply = shell::Result<shell::ReplyValue>;
+  EXPECT_EQ(shell::bridge_reply_text(Reply(nullptr)), R"({"ok":true,"value":null})");
+  EXPECT_EQ(shell::bridge_reply_text(Reply(shell::make_error("nope"))),
             R"({"error":"nope","ok":false})");
+  // The value's keys go out in the order the command put them in.
+  shell::ReplyValue value;
+  value["zeta"] = 1;
+  value["alpha"] = "</";
+  EXPECT_EQ(shell::bridge_reply_text(Reply(std::move(value))),
+            R"({"ok":true,"value":{"zeta":1,"alpha":"\u003c/"}})");
 }
 
 TEST(SplitOperation, OnlyPrefixedNamesAreFrameworkOperations) {

@@ -122,9 +122,15 @@ TEST_F(CaptureRegion, CaptureFailuresKeepTheOverlayCaptureGoing) {
     if (c.no_screen) app.set_screen(std::nullopt);
     if (c.area_fails) app.fail_next("capture.area", "XShmGetImage: BadMatch");
 
+    ::testing::internal::CaptureStderr();
     auto reply = run_command(host::kCaptureRegionCommand, app, region(0, 0, 100, 100));
+    const std::string logged = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(reply) << c.name;
     EXPECT_EQ(reply.error_text(), c.error) << c.name;
+    // The page gets the fixed text; the grab's own reason is kept on standard error.
+    if (c.area_fails) {
+      EXPECT_EQ(logged, "lumacrest: failed to capture area: XShmGetImage: BadMatch\n");
+    }
     EXPECT_TRUE(app.log().empty()) << c.name;
     EXPECT_TRUE(state->capturing.load()) << c.name;
     EXPECT_TRUE(app.window("capture")->visible) << c.name;
@@ -143,6 +149,8 @@ class ExplodingCapture final : public shell::ScreenCapture {
   shell::Result<shell::PngBytes> capture_screen(const shell::Screen&) override {
     throw std::runtime_error("grabber exploded");
   }
+  shell::Status freeze(const shell::Screen&) override { return shell::success(); }
+  void thaw() override {}
 };
 
 TEST_F(CaptureRegion, ABlockingTaskThatDiesIsReportedAsTaskFailure) {
@@ -181,9 +189,12 @@ TEST_F(CaptureFullscreen, FailuresGetTheFixedTexts) {
 
   shell.set_screen(shell::Screen{0, 0, 1920, 1080});
   shell.fail_next("capture.screen", "XGetImage failed");
+  ::testing::internal::CaptureStderr();
   reply = run_command(host::kCaptureFullscreenCommand, shell);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error_text(), "failed to capture screen");
+  EXPECT_EQ(logged, "lumacrest: failed to capture screen: XGetImage failed\n");
   EXPECT_TRUE(shell.events().empty());
 }
 
@@ -226,6 +237,8 @@ class GatedCapture final : public shell::ScreenCapture {
   shell::Result<shell::PngBytes> capture_screen(const shell::Screen&) override {
     return shell::PngBytes{};
   }
+  shell::Status freeze(const shell::Screen&) override { return shell::success(); }
+  void thaw() override {}
   std::promise<void> entered;
   std::promise<void> release;
 };

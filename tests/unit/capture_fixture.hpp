@@ -15,6 +15,7 @@
 #include "host/background_state.hpp"
 #include "host/capture.hpp"
 #include "support/fake_shell.hpp"
+#include "support/replies.hpp"
 
 namespace capture_test {
 
@@ -36,10 +37,10 @@ inline Reply run_command(CommandBody body, shell::AppHandle& app,
   shell::CommandRequest request;
   request.args = std::move(args);
   request.app = &app;
-  request.reply = shell::ReplyChannel([&](Reply result) {
+  request.reply = shell::ReplyChannel([&](shell::Result<shell::ReplyValue> result) {
     ++replies;
     if (on_reply) on_reply();
-    reply.emplace(std::move(result));
+    reply.emplace(fake::unordered(std::move(result)));
   });
   shell::answer_task_command(request, body);
   EXPECT_EQ(replies, 1) << "a command must reply exactly once";

@@ -135,4 +135,49 @@ TEST_F(OpenOverlay, AFailedAnnouncementLeavesMainAndBubbleHiddenWithNoOverlay) {
   EXPECT_FALSE(visible("capture"));
 }
 
+// The overlay's picture is the screen as it was at the first press: the capture window
+// asks for the copy on every press, and every way out of the capture drops it.
+TEST_F(OpenOverlay, TheCaptureWindowFreezesTheScreenOnPressUntilTheCaptureEnds) {
+  shell.close_window("capture");
+  ASSERT_TRUE(host::open_capture_overlay(shell));
+  const auto built = shell.window("capture");
+  ASSERT_TRUE(built);
+  ASSERT_TRUE(built->attributes.on_pointer_press) << "the overlay reports its presses";
+  const auto press = built->attributes.on_pointer_press;
+
+  press();
+  press();  // a second drag in the same overlay keeps the first copy
+  EXPECT_EQ(shell.frozen_screen(), (shell::Screen{0, 0, 1920, 1080}));
+  EXPECT_EQ(shell.freezes(), 1);
+  auto reply = capture_test::run_command(host::kCaptureRegionCommand, shell,
+                                         capture_test::region(10, 10, 50, 50));
+  ASSERT_TRUE(reply) << reply.error_text();
+  EXPECT_FALSE(shell.frozen_screen()) << "the hand-over drops the copy";
+
+  ASSERT_TRUE(host::open_capture_overlay(shell));
+  press();
+  EXPECT_EQ(shell.freezes(), 2) << "a new overlay capture takes a new copy";
+  reply = capture_test::run_command(host::kCancelCaptureCommand, shell);
+  ASSERT_TRUE(reply) << reply.error_text();
+  EXPECT_FALSE(shell.frozen_screen()) << "so does a cancel";
+
+  // A copy left by an overlay that never ended is not used by the next one.
+  press();
+  ASSERT_TRUE(shell.frozen_screen());
+  ASSERT_TRUE(host::open_capture_overlay(shell));
+  EXPECT_FALSE(shell.frozen_screen());
+}
+
+TEST_F(OpenOverlay, AScreenThatCannotBeFrozenLeavesTheLiveScreenToTheCapture) {
+  shell.fail_next("capture.freeze", "XShmGetImage: BadAccess");
+  ::testing::internal::CaptureStderr();
+  host::freeze_screen_under_overlay(shell);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "lumacrest: failed to freeze the screen: XShmGetImage: BadAccess\n");
+  EXPECT_FALSE(shell.frozen_screen());
+  shell.set_screen(std::nullopt);
+  host::freeze_screen_under_overlay(shell);  // no primary screen: nothing to keep
+  EXPECT_FALSE(shell.frozen_screen());
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "export_test_env.hpp"
 #include "host/background_state.hpp"
 #include "support/fake_shell.hpp"
 #include "support/replies.hpp"
@@ -157,6 +161,50 @@ TEST_F(DispatcherTest, ATaskWhoseBodyThrowsStillAnswersWithItsFailureText) {
               std::string::npos)
         << reply.error_text();
   }
+}
+
+// A Word that never answers must not take the other commands down with it: every run
+// of the stand-in below hangs until the test lets it go, many more of them than the
+// runtime has task threads.
+TEST_F(DispatcherTest, HungWordRunsLeaveCapturesAndSavesAnswering) {
+  export_test::TempDir dir;
+  const auto hold = dir.path() / "word-hangs";
+  export_test::write_file(hold, "");
+  const auto bin = dir.path() / "bin";
+  export_test::fs::create_directories(bin);
+  export_test::write_executable(bin / "powershell", "#!/bin/sh\nwhile [ -e '" + hold.string() +
+                                                        "' ]; do sleep 0.2; done\necho '[]'\n");
+  export_test::ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  export_test::ScopedEnv tmp("TMPDIR", dir.str());
+
+  constexpr int kHung = 80;
+  std::vector<fake::PendingReply> word(kHung);
+  for (int i = 0; i < kHung; ++i) {
+    const bool list = i % 2 == 0;
+    Json args = list ? Json::object()
+                     : Json{{"filePath", "C:\\a.docx"},
+                            {"pageNumber", 1},
+                            {"dataUrl", "data:image/png;base64,QUJD"}};
+    ASSERT_TRUE(host::app_invoke_handler(fake::make_request(
+        app, list ? "list_word_docs" : "insert_into_word", std::move(args), word[i])));
+  }
+
+  const auto answered = [this](const std::string& name, Json args) {
+    fake::PendingReply reply;
+    EXPECT_TRUE(host::app_invoke_handler(fake::make_request(app, name, std::move(args), reply)));
+    EXPECT_TRUE(reply.arrived(std::chrono::seconds(20))) << name << " got no answer";
+    return reply.arrived() ? reply.get() : shell::make_error("<none>");
+  };
+  const auto saved = answered("save_image_file", {{"folderPath", dir.str()},
+                                                  {"fileName", "a.png"},
+                                                  {"dataUrl", "data:image/png;base64,QUJD"}});
+  EXPECT_TRUE(saved.ok()) << saved.error_text();
+  const auto captured = answered("capture_region", {{"x", 0}, {"y", 0}, {"w", 50}, {"h", 50}});
+  EXPECT_TRUE(captured.ok()) << captured.error_text();
+  EXPECT_FALSE(word.back().arrived()) << "the Word runs were still hanging meanwhile";
+
+  export_test::fs::remove(hold);
+  for (int i = 0; i < kHung; ++i) EXPECT_TRUE(word[i].arrived(std::chrono::seconds(60))) << i;
 }
 
 }  // namespace

@@ -212,6 +212,46 @@ TEST_F(PowerShellRunner, RunawayChildIsKilledAtTheTimeLimit) {
   EXPECT_EQ(errno, ESRCH);
 }
 
+// Gone, or a zombie nobody reaps yet: either way it no longer runs.
+bool process_ended(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return true;
+  const auto close_paren = stat.rfind(')');
+  return close_paren != std::string::npos && stat.compare(close_paren, 4, ") Z ") == 0;
+}
+
+bool ends_within(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!process_ended(pid)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST_F(PowerShellRunner, TimeLimitEndsWhatTheChildStartedToo) {
+  // A helper that inherited the pipes outlives its parent unless the whole group goes.
+  auto result = run_powershell_script("sleep 60 & echo $! > \"$0.helper\"; exec sleep 60", {},
+                                      std::chrono::milliseconds(300));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "PowerShell did not finish within 300 ms and was stopped");
+  std::vector<std::string> left = leftover_scripts();
+  ASSERT_EQ(left.size(), 1u);
+  const pid_t helper = std::stoi(read_file(scripts_ / left[0]));
+  const bool ended = ends_within(helper, std::chrono::seconds(5));
+  if (!ended) ::kill(helper, SIGKILL);
+  EXPECT_TRUE(ended) << "the helper " << helper << " still runs";
+}
+
+TEST_F(PowerShellRunner, NulInAnArgumentIsRefusedBeforeAnythingStarts) {
+  const std::string cut_short("C:\\Docs\\a.docx\0.evil", 20);
+  auto result = run_powershell_script("echo ran", {"first", cut_short});
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error_text(), "Failed to run PowerShell: nul byte found in provided data");
+  EXPECT_EQ(TempDir::entries_of(bin_), std::vector<std::string>{"powershell"}) << "nothing ran";
+  EXPECT_TRUE(leftover_scripts().empty());
+}
+
 TEST_F(PowerShellRunner, ChildThatClosesItsOutputsIsStillTimed) {
   auto result = run_powershell_script("exec >/dev/null 2>&1; exec sleep 60", {},
                                       std::chrono::milliseconds(300));

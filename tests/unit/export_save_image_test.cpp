@@ -97,6 +97,26 @@ TEST(WriteImageFile, MissingFolderGivesTheSystemMessageAndCode) {
   EXPECT_FALSE(export_test::fs::exists(missing)) << "the folder must not be created";
 }
 
+TEST(WriteImageFile, PlantedLinkUnderTheNameIsRefusedNotWrittenThrough) {
+  TempDir folder;
+  TempDir elsewhere;
+  const auto victim = elsewhere.path() / "victim";
+  write_file(victim, "precious");
+  const auto dangling_target = elsewhere.path() / "created-outside";
+  export_test::fs::create_symlink(victim, folder.path() / "existing.png");
+  export_test::fs::create_symlink(dangling_target, folder.path() / "dangling.png");
+  const std::string refused =
+      "Failed to save image: " + std::string(std::strerror(ELOOP)) + " (os error 40)";
+  for (const char* name : {"existing.png", "dangling.png"}) {
+    auto status = write_image_file({"QUJD", folder.str(), name});
+    ASSERT_FALSE(status.ok()) << name;
+    EXPECT_EQ(status.error_text(), refused) << name;
+    EXPECT_TRUE(export_test::fs::is_symlink(folder.path() / name)) << name;
+  }
+  EXPECT_EQ(read_file(victim), "precious");
+  EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"victim"});
+}
+
 TEST(WriteImageFile, BadDataUrlTouchesNoFile) {
   TempDir dir;
   write_file(dir.path() / "a.png", "keep me");

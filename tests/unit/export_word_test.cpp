@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "export/data_url.hpp"
 #include "export/export_commands.hpp"
 #include "export_test_env.hpp"
+#include "shell/bridge_protocol.hpp"
 #include "support/fake_shell.hpp"
 #include "support/replies.hpp"
 
@@ -136,6 +138,26 @@ TEST_F(WordCommands, ListKeepsWordsOrderAndReportsUncountablePagesAsZero) {
   EXPECT_EQ(reply.value()[1]["path"], "D:\\Copia\\Informe.docx");
   EXPECT_EQ(reply.value()[1]["pages"], 0);
   EXPECT_EQ(reply.value()[2]["name"], "Resume\xCC\x81.docx");
+}
+
+TEST_F(WordCommands, ListReachesThePageWithTheRecordsKeyOrder) {
+  // The stand-in prints each document as {"path", "pages", "name"}; the page gets the
+  // record's order whatever order the script used.
+  set_word({{"documents", Json::array({documents()[0]})}});
+  std::optional<std::string> text;
+  std::promise<void> answered;
+  shell::CommandRequest request;
+  request.args = Json::object();
+  request.app = &app_;
+  request.reply = shell::ReplyChannel([&](shell::Result<shell::ReplyValue> r) {
+    text = shell::bridge_reply_text(r);
+    answered.set_value();
+  });
+  shell::spawn_task_command(std::move(request), kListWordDocsCommand);
+  answered.get_future().wait();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, R"({"ok":true,"value":[{"name":"Informe.docx","path":"C:\\Docs\\Informe.docx",)"
+                   R"("pages":3}]})");
 }
 
 TEST_F(WordCommands, ListThatDoesNotReadFailsWithTheReaderPosition) {

@@ -13,22 +13,22 @@ namespace {
 using shell::Json;
 using shell::TaskCall;
 
-shell::Result<Json> gives_value(TaskCall& call) {
-  return Json{{"echo", call.request().args.value("text", "")}};
+shell::Result<shell::ReplyValue> gives_value(TaskCall& call) {
+  return shell::ReplyValue{{"echo", call.request().args.value("text", "")}};
 }
-shell::Result<Json> gives_error(TaskCall&) {
+shell::Result<shell::ReplyValue> gives_error(TaskCall&) {
   return shell::make_error("nothing to do");
 }
-shell::Result<Json> throws_exception(TaskCall&) {
+shell::Result<shell::ReplyValue> throws_exception(TaskCall&) {
   throw std::runtime_error("out of paper");
 }
-shell::Result<Json> throws_other(TaskCall&) {
+shell::Result<shell::ReplyValue> throws_other(TaskCall&) {
   throw 42;
 }
-shell::Result<Json> blocking_work_throws(TaskCall& call) {
+shell::Result<shell::ReplyValue> blocking_work_throws(TaskCall& call) {
   auto done = call.blocking([]() -> shell::Status { throw std::logic_error("bad sector"); });
   if (!done) return done.error();
-  return Json(nullptr);
+  return shell::ReplyValue(nullptr);
 }
 
 TEST(TaskCommand, EveryPathOfTheBodyIsAnswered) {

@@ -27,8 +27,7 @@ function drag(root: HTMLElement, from: [number, number], to: [number, number], r
   if (release) fireEvent.mouseUp(root, { clientX: to[0], clientY: to[1] });
 }
 
-// The region is sent once the frame without the rectangle has been drawn.
-const sentAfterPaint = (expected: unknown) => vi.waitFor(() => expect(bridge.calls).toEqual(expected));
+const sent = (expected: unknown) => vi.waitFor(() => expect(bridge.calls).toEqual(expected));
 const pastPaint = () => act(() => new Promise((resolve) => setTimeout(resolve, 200)));
 
 // The bridge resolves on a microtask; let subscriptions settle.
@@ -61,15 +60,15 @@ describe("CaptureOverlay", () => {
 
     fireEvent.mouseUp(root);
     expect(screen.queryByTestId("selection-rect")).toBeNull();
-    expect(bridge.calls).toEqual([]);
-    await sentAfterPaint([{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
+    // At once: the picture does not depend on what the page draws next.
+    expect(bridge.calls).toEqual([{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
   });
 
   it("sends the same region for a drag in the opposite direction", async () => {
     setRatio(1.5);
     const { root } = renderOverlay();
     drag(root, [110, 70], [10, 20]);
-    await sentAfterPaint([{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
+    await sent([{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
   });
 
   it.each([
@@ -89,7 +88,7 @@ describe("CaptureOverlay", () => {
     setRatio(0);
     const { root } = renderOverlay();
     drag(root, [3, 4], [14, 15]);
-    await sentAfterPaint([{ command: "capture_region", args: { x: 3, y: 4, w: 11, h: 11 } }]);
+    await sent([{ command: "capture_region", args: { x: 3, y: 4, w: 11, h: 11 } }]);
   });
 
   it("ignores moves and releases without a press", () => {

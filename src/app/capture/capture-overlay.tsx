@@ -83,13 +83,9 @@ export function CaptureOverlay() {
     setDrag({ ...current, selecting: false });
     const region = toDeviceRegion(selectionRect(current.start, current.end), effectiveRatio(window.devicePixelRatio));
     if (!isCapturable(region)) return;
-    // The rectangle goes away when the drag ends; ask for the picture once that frame has
-    // been drawn and handed to the desktop's compositor, so the rectangle is not in it.
-    requestAnimationFrame(() =>
-      requestAnimationFrame(() =>
-        setTimeout(() => send("capture_region", { x: region.x, y: region.y, w: region.w, h: region.h }), 50),
-      ),
-    );
+    // The host cuts the region from the screen as it was when the button went down, before
+    // any rectangle was drawn: there is no frame to wait for.
+    send("capture_region", { x: region.x, y: region.y, w: region.w, h: region.h });
   };
 
   const rect = selectionRect(drag.start, drag.end);

@@ -94,9 +94,20 @@ int reap(pid_t pid) {
   return status;
 }
 
-void kill_and_reap(pid_t pid) {
-  ::kill(pid, SIGKILL);
+// The child leads a process group of its own, so whatever it started (a helper that
+// inherited the pipes and keeps them open) ends with it. The group is signalled before
+// the leader is reaped, so its id cannot have been handed to another group meanwhile.
+void kill_group_and_reap(pid_t pid) {
+  ::kill(-pid, SIGKILL);
   reap(pid);
+}
+
+// The system takes each argument as a C string: a NUL would silently cut it short and
+// the program would run on a different text (a shorter path) than the caller asked for.
+bool holds_nul(const std::string& program, const std::vector<std::string>& args) {
+  if (program.find('\0') != std::string::npos) return true;
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& arg) { return arg.find('\0') != std::string::npos; });
 }
 
 int remaining_ms(std::chrono::steady_clock::time_point deadline) {
@@ -135,6 +146,7 @@ shell::Result<std::string> find_program(const std::string& name) {
 shell::Result<ChildOutput> run_process_collect_output(const std::string& program,
                                                       const std::vector<std::string>& args,
                                                       std::chrono::milliseconds time_limit) {
+  if (holds_nul(program, args)) return shell::make_error(std::string(kNulInArgument));
   auto executable = find_program(program);
   if (!executable) return executable.error();
 
@@ -156,7 +168,9 @@ shell::Result<ChildOutput> run_process_collect_output(const std::string& program
   sigaddset(&defaults, SIGPIPE);
   ::posix_spawnattr_setsigmask(setup.attributes(), &empty);
   ::posix_spawnattr_setsigdefault(setup.attributes(), &defaults);
-  ::posix_spawnattr_setflags(setup.attributes(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  ::posix_spawnattr_setpgroup(setup.attributes(), 0);
+  ::posix_spawnattr_setflags(
+      setup.attributes(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<std::string> argv_texts;
   argv_texts.reserve(args.size() + 1);
@@ -190,7 +204,7 @@ shell::Result<ChildOutput> run_process_collect_output(const std::string& program
     }
     const int wait_ms = remaining_ms(deadline);
     if (wait_ms == 0) {
-      kill_and_reap(pid);
+      kill_group_and_reap(pid);
       result.timed_out = true;
       return result;
     }
@@ -198,7 +212,7 @@ shell::Result<ChildOutput> run_process_collect_output(const std::string& program
     if (ready < 0) {
       if (errno == EINTR) continue;
       const int code = errno;
-      kill_and_reap(pid);
+      kill_group_and_reap(pid);
       return shell::make_error(io_error_text(code));
     }
     for (nfds_t k = 0; k < count; ++k) {
@@ -211,7 +225,7 @@ shell::Result<ChildOutput> run_process_collect_output(const std::string& program
         sources[i]->reset();
       } else if (errno != EINTR && errno != EAGAIN) {
         const int code = errno;
-        kill_and_reap(pid);
+        kill_group_and_reap(pid);
         return shell::make_error(io_error_text(code));
       }
     }
@@ -232,7 +246,7 @@ shell::Result<ChildOutput> run_process_collect_output(const std::string& program
       return shell::make_error(io_error_text(errno));
     }
     if (remaining_ms(deadline) == 0) {
-      kill_and_reap(pid);
+      kill_group_and_reap(pid);
       result.timed_out = true;
       return result;
     }

@@ -7,7 +7,7 @@
 
 namespace image_export {
 
-shell::Result<shell::Json> save_image_file_body(shell::TaskCall& call) {
+shell::Result<shell::ReplyValue> save_image_file_body(shell::TaskCall& call) {
   constexpr std::string_view kCommand = "save_image_file";
   const shell::CommandRequest& request = call.request();
   auto folder_path = shell::read_string_argument(request, kCommand, "folderPath");
@@ -24,21 +24,22 @@ shell::Result<shell::Json> save_image_file_body(shell::TaskCall& call) {
   SaveJob job{std::move(data_url).value(), std::move(folder_path).value(), std::move(*component)};
   auto written = call.blocking([job = std::move(job)]() { return write_image_file(job); });
   if (!written) return written.error();
-  return shell::Json(nullptr);
+  return shell::ReplyValue(nullptr);
 }
 
-shell::Result<shell::Json> list_word_docs_body(shell::TaskCall& call) {
-  auto output = call.blocking([] { return list_word_docs_task(); });
+shell::Result<shell::ReplyValue> list_word_docs_body(shell::TaskCall& call) {
+  auto output = call.here([] { return list_word_docs_task(); });
   if (!output) return output.error();
   auto docs = word_docs_from_output(output.value());
   if (!docs) return docs.error();
-  // The list's own writer fixes the texts and the key order the pages receive.
-  auto value = shell::Json::parse(word_doc_list_to_json(docs.value()), nullptr, false);
+  // The list's own writer fixes the texts and the key order the pages receive; the reply
+  // value keeps that order.
+  auto value = shell::ReplyValue::parse(word_doc_list_to_json(docs.value()), nullptr, false);
   if (value.is_discarded()) return shell::make_error("Failed to parse Word docs: unreadable text");
   return value;
 }
 
-shell::Result<shell::Json> insert_into_word_body(shell::TaskCall& call) {
+shell::Result<shell::ReplyValue> insert_into_word_body(shell::TaskCall& call) {
   constexpr std::string_view kCommand = "insert_into_word";
   const shell::CommandRequest& request = call.request();
   auto file_path = shell::read_string_argument(request, kCommand, "filePath");
@@ -49,9 +50,9 @@ shell::Result<shell::Json> insert_into_word_body(shell::TaskCall& call) {
   if (!data_url) return data_url.error();
 
   InsertJob job{std::move(data_url).value(), std::move(file_path).value(), page_number.value()};
-  auto inserted = call.blocking([job = std::move(job)]() { return insert_into_word_worker(job); });
+  auto inserted = call.here([job = std::move(job)]() { return insert_into_word_worker(job); });
   if (!inserted) return inserted.error();
-  return shell::Json(nullptr);
+  return shell::ReplyValue(nullptr);
 }
 
 }  // namespace image_export

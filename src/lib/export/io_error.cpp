@@ -50,7 +50,9 @@ shell::Status write_all(int fd, std::string_view bytes) {
 
 shell::Status write_whole_file(const std::string& path, std::string_view bytes) {
   if (path.find('\0') != std::string::npos) return shell::make_error(std::string(kNulInPath));
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A symbolic link planted under the file's name would carry the write to its target,
+  // outside the folder the caller chose (or create a file there when it dangles).
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return shell::make_error(io_error_text(errno));
   return write_all(fd, bytes);
 }

@@ -14,8 +14,9 @@ namespace image_export {
 // "(os error {code})".
 std::string io_error_text(int code);
 
-// Creates the file or truncates an existing one and writes all bytes. The error text is
-// the I/O error text alone; callers put their own prefix in front.
+// Creates the file or truncates an existing one and writes all bytes. A symbolic link
+// under that name is refused, never written through. The error text is the I/O error
+// text alone; callers put their own prefix in front.
 shell::Status write_whole_file(const std::string& path, std::string_view bytes);
 
 // Creates a file that must not exist yet, readable by this user only, and writes all

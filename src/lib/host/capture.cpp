@@ -1,6 +1,7 @@
 #include "capture.hpp"
 
 #include <atomic>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "background_state.hpp"
@@ -33,9 +34,23 @@ bool main_window_on_screen(shell::AppHandle& app) {
 
 }  // namespace
 
+void freeze_screen_under_overlay(shell::AppHandle& app) {
+  shell::ScreenCapture& capture = app.screen_capture();
+  auto screen = capture.screen_at_point(0, 0);
+  if (!screen) return;  // the region capture reports the missing screen itself
+  // Without the copy the region is read from the live screen, as it would be anyway.
+  if (auto frozen = capture.freeze(*screen); !frozen) {
+    std::fprintf(stderr, "lumacrest: failed to freeze the screen: %s\n",
+                 frozen.error_text().c_str());
+    std::fflush(stderr);
+  }
+}
+
 shell::Status open_capture_overlay(shell::AppHandle& app) {
   BackgroundState& state = background(app);
   if (swap_flag(state.capturing, true)) return shell::success();
+  // A copy left from an overlay capture that never ended (its window was closed) is old.
+  app.screen_capture().thaw();
 
   swap_flag(state.main_was_visible, main_window_on_screen(app));
 
@@ -68,6 +83,7 @@ shell::Status open_capture_overlay(shell::AppHandle& app) {
 shell::Status finish_capture(shell::AppHandle& app, shell::DataUrl data_url) {
   BackgroundState& state = background(app);
   swap_flag(state.capturing, false);
+  app.screen_capture().thaw();
 
   if (auto overlay = app.get_window(kCaptureLabel)) {
     if (auto hidden = overlay->hide(); !hidden) return hidden;
@@ -102,17 +118,19 @@ shell::Status leave_overlay_capture(shell::AppHandle& app) {
 
 }  // namespace
 
-shell::Result<shell::Json> cancel_capture_body(shell::TaskCall& call) {
+shell::Result<shell::ReplyValue> cancel_capture_body(shell::TaskCall& call) {
   shell::AppHandle& app = call.app();
   swap_flag(background(app).capturing, false);
+  app.screen_capture().thaw();
   if (auto left = leave_overlay_capture(app); !left) return left.error();
-  return shell::Json(nullptr);
+  return shell::ReplyValue(nullptr);
 }
 
 void end_capture_of_lost_pages(shell::AppHandle& app) {
   // The overlay's page died with the others, so nothing would ever cancel: without this
   // a dead transparent window stays over the desktop and no capture can start again.
   if (!swap_flag(background(app).capturing, false)) return;
+  app.screen_capture().thaw();
   (void)leave_overlay_capture(app);
 }
 

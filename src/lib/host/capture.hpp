@@ -12,15 +12,21 @@ namespace host {
 // nothing happens). Any thread.
 shell::Status open_capture_overlay(shell::AppHandle& app);
 
+// UI thread, when a mouse button goes down on the overlay: keeps the primary screen as it
+// is now, before the page can draw a selection over it, so the region is cut from a
+// picture that holds no part of the selection. The first press of an overlay capture
+// takes the copy; the capture's end (hand-over, cancel, the next opening) drops it.
+void freeze_screen_under_overlay(shell::AppHandle& app);
+
 // Hands a finished picture to the main page: hides the overlay and the bubble, shows the
 // main window and sends `capture-result`. Any thread.
 shell::Status finish_capture(shell::AppHandle& app, shell::DataUrl data_url);
 
 // Task bodies of the three asynchronous capture commands: they read their own arguments
 // and give the reply. Run on a task thread.
-shell::Result<shell::Json> capture_region_body(shell::TaskCall& call);
-shell::Result<shell::Json> capture_fullscreen_body(shell::TaskCall& call);
-shell::Result<shell::Json> cancel_capture_body(shell::TaskCall& call);
+shell::Result<shell::ReplyValue> capture_region_body(shell::TaskCall& call);
+shell::Result<shell::ReplyValue> capture_fullscreen_body(shell::TaskCall& call);
+shell::Result<shell::ReplyValue> cancel_capture_body(shell::TaskCall& call);
 
 inline constexpr char kCaptureTaskFailed[] = "capture task failed: ";
 inline constexpr shell::TaskCommand kCaptureRegionCommand{kCaptureTaskFailed, capture_region_body};

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "capture.hpp"
@@ -22,12 +23,20 @@ struct Region {
   uint32_t h = 0;
 };
 
-// Blocking pool. The capture's own error text stays here: the page gets the fixed one.
+// The page gets the fixed text; the capture's own detail (which call failed and why) goes
+// to standard error, where the cause of a failed capture can still be found.
+shell::Error logged_failure(const char* fixed_text, const shell::Error& detail) {
+  std::fprintf(stderr, "lumacrest: %s: %s\n", fixed_text, detail.text.c_str());
+  std::fflush(stderr);
+  return shell::make_error(fixed_text);
+}
+
+// Blocking pool.
 shell::Result<shell::PngBytes> capture_area_worker(shell::ScreenCapture& capture, Region region) {
   auto screen = capture.screen_at_point(0, 0);
   if (!screen) return shell::make_error(kNoPrimaryScreen);
   auto png = capture.capture_area(*screen, region.x, region.y, region.w, region.h);
-  if (!png) return shell::make_error(kAreaFailed);
+  if (!png) return logged_failure(kAreaFailed, png.error());
   return png;
 }
 
@@ -39,24 +48,24 @@ shell::Result<shell::PngBytes> capture_fullscreen_task(shell::ScreenCapture& cap
   auto screen = capture.screen_at_point(0, 0);
   if (!screen) return shell::make_error(kNoPrimaryScreen);
   auto png = capture.capture_screen(*screen);
-  if (!png) return shell::make_error(kScreenFailed);
+  if (!png) return logged_failure(kScreenFailed, png.error());
   return png;
 }
 
 // Steps shared by both capture commands once the blocking work has been awaited.
-shell::Result<shell::Json> hand_over(shell::AppHandle& app, shell::Result<shell::PngBytes> png) {
+shell::Result<shell::ReplyValue> hand_over(shell::AppHandle& app,
+                                           shell::Result<shell::PngBytes> png) {
   if (!png) return png.error();
   // The picture's bytes are the data URL: its base64 text is made only where a reader
   // needs it as text.
-  auto finished =
-      finish_capture(app, shell::make_data_url(kPngMimeType, std::move(png.value())));
+  auto finished = finish_capture(app, shell::make_data_url(kPngMimeType, std::move(png.value())));
   if (!finished) return finished.error();
-  return shell::Json(nullptr);
+  return shell::ReplyValue(nullptr);
 }
 
 }  // namespace
 
-shell::Result<shell::Json> capture_region_body(shell::TaskCall& call) {
+shell::Result<shell::ReplyValue> capture_region_body(shell::TaskCall& call) {
   const shell::CommandRequest& request = call.request();
   auto x = shell::read_i32_argument(request, kRegionCommand, "x");
   if (!x) return x.error();
@@ -79,7 +88,7 @@ shell::Result<shell::Json> capture_region_body(shell::TaskCall& call) {
   }));
 }
 
-shell::Result<shell::Json> capture_fullscreen_body(shell::TaskCall& call) {
+shell::Result<shell::ReplyValue> capture_fullscreen_body(shell::TaskCall& call) {
   shell::ScreenCapture& capture = call.app().screen_capture();
   return hand_over(call.app(),
                    call.blocking([&capture] { return capture_fullscreen_task(capture); }));

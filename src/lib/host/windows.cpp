@@ -1,6 +1,7 @@
 #include "windows.hpp"
 
 #include "background_state.hpp"
+#include "capture.hpp"
 
 namespace host {
 
@@ -23,6 +24,7 @@ shell::Result<std::shared_ptr<shell::Window>> create_capture_window(shell::AppHa
   attributes.decorations = false;
   attributes.always_on_top = true;
   attributes.always_on_bottom = false;
+  attributes.on_pointer_press = [&app] { freeze_screen_under_overlay(app); };
   return app.build_window(attributes);
 }
 

@@ -62,8 +62,9 @@ Result<BridgeCall> parse_bridge_message(std::string_view text, std::size_t limit
   return call;
 }
 
-std::string json_text(const nlohmann::json& value) {
-  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+namespace {
+
+std::string script_safe(const std::string& text) {
   // U+2028 and U+2029 end a line in older script parsers, and "</" could close a script
   // element when the text is embedded in HTML; escape both. Most texts hold neither
   // (base64 never does), so look for the two lead bytes first.
@@ -94,14 +95,25 @@ std::string json_text(const nlohmann::json& value) {
   return safe;
 }
 
-std::string bridge_reply_text(const Result<nlohmann::json>& reply) {
-  nlohmann::json message;
+}  // namespace
+
+std::string json_text(const nlohmann::json& value) {
+  return script_safe(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::string json_text(const nlohmann::ordered_json& value) {
+  return script_safe(value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+std::string bridge_reply_text(const Result<nlohmann::ordered_json>& reply) {
+  // The envelope's members in the order the pages have always received them.
+  nlohmann::ordered_json message;
   if (reply.ok()) {
     message["ok"] = true;
     message["value"] = reply.value();
   } else {
-    message["ok"] = false;
     message["error"] = reply.error_text();
+    message["ok"] = false;
   }
   return json_text(message);
 }

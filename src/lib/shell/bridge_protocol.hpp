@@ -32,12 +32,13 @@ Result<BridgeCall> parse_bridge_message(std::string_view text,
                                         std::size_t limit = kMaxBridgeMessageBytes);
 
 // The text handed back to the page's bridge for one reply:
-// {"ok":true,"value":...} or {"ok":false,"error":"..."}.
-std::string bridge_reply_text(const Result<nlohmann::json>& reply);
+// {"ok":true,"value":...} or {"error":"...","ok":false}; the value's keys keep their order.
+std::string bridge_reply_text(const Result<nlohmann::ordered_json>& reply);
 
 // Compact JSON text that is safe to embed in a script or hand to JSON.parse: invalid
 // UTF-8 is replaced, and the line/paragraph separators and "</" are escaped.
 std::string json_text(const nlohmann::json& value);
+std::string json_text(const nlohmann::ordered_json& value);
 
 // "window.show" -> {"window", "show"}; an application command has no prefix.
 std::optional<std::pair<std::string_view, std::string_view>> split_operation(

@@ -16,22 +16,25 @@ namespace shell {
 class AppHandle;
 
 using Json = nlohmann::json;
+// A reply's value keeps its object keys in the order they were put in, so a command
+// decides the key order the page receives (a `Json` value converts, keys sorted).
+using ReplyValue = nlohmann::ordered_json;
 
 // The reply channel of one page call. Sends at most once; a channel dropped without a
 // reply leaves the page's call pending (as for a task still running at exit).
 // May be used from any thread: the shell hops to the UI thread before touching WebKit.
 class ReplyChannel {
  public:
-  using Sink = std::function<void(Result<Json>)>;
+  using Sink = std::function<void(Result<ReplyValue>)>;
   ReplyChannel() = default;
   explicit ReplyChannel(Sink sink) : state_(std::make_shared<State>()) {
     state_->sink = std::move(sink);
   }
 
-  void ok(Json value) { send(Result<Json>(std::move(value))); }
-  void fail(std::string text) { send(Result<Json>(make_error(std::move(text)))); }
+  void ok(ReplyValue value) { send(Result<ReplyValue>(std::move(value))); }
+  void fail(std::string text) { send(Result<ReplyValue>(make_error(std::move(text)))); }
   // Copies share one channel: only the first reply through any of them is sent.
-  void send(Result<Json> result) {
+  void send(Result<ReplyValue> result) {
     if (!state_) return;
     Sink sink;
     {

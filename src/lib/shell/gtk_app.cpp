@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "bridge_protocol.hpp"
-#include "gtk_single_instance.hpp"
 #include "gtk_first_paint.hpp"
+#include "gtk_single_instance.hpp"
 #include "gtk_test_control.hpp"
 #include "gtk_web_process_watch.hpp"
 #include "gtk_window_proxy.hpp"

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 
 #include "bridge_protocol.hpp"
@@ -38,6 +39,27 @@ gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointe
 void on_destroy(GtkWidget*, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
   run_guarded("a window's destruction", [&] { window_destroyed(*window); });
+}
+
+// Runs before the web view's own handler, so the callback sees the press first. The
+// callback is the handler's own copy, freed with the widget: it never outlives it nor
+// depends on the window's bookkeeping.
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (event->type == GDK_BUTTON_PRESS) {
+    try {
+      (*static_cast<std::function<void()>*>(data))();
+    } catch (...) {
+      // A failed callback must not unwind through GTK; the page still gets its press.
+    }
+  }
+  return FALSE;
+}
+
+void connect_press_callback(GtkWidget* view, const std::function<void()>& callback) {
+  g_signal_connect_data(
+      view, "button-press-event", G_CALLBACK(on_button_press), new std::function<void()>(callback),
+      [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+      GConnectFlags(0));
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -138,6 +160,9 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   watch_web_process(*native);
   if (!attributes.resizable) {
     gtk_widget_set_size_request(GTK_WIDGET(native->view), width, height);
+  }
+  if (attributes.on_pointer_press) {
+    connect_press_callback(GTK_WIDGET(native->view), attributes.on_pointer_press);
   }
   gtk_container_add(view_parent(widget), GTK_WIDGET(native->view));
   gtk_widget_show(GTK_WIDGET(native->view));

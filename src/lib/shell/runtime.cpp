@@ -77,16 +77,24 @@ std::string join_error_text(std::size_t job_id, const std::exception_ptr& failur
   return text;
 }
 
-Runtime::Runtime() : tasks_("lumacrest-task", 2, 64), blocking_("lumacrest-block", 0, 64) {}
+// Four programs at a time: they all talk to the one Word, which answers one caller at a
+// time anyway.
+Runtime::Runtime()
+    : tasks_("lumacrest-task", 2, 64),
+      blocking_("lumacrest-block", 0, 64),
+      process_tasks_("lumacrest-proc", 0, 4) {}
 
 Runtime::~Runtime() {
   shutdown();
 }
 
-void Runtime::spawn(std::function<void()> task,
-                    std::function<void(const std::string& failure)> on_failure) {
-  const std::size_t id = next_job_id();
-  const bool posted = tasks_.post([id, task = std::move(task), on_failure]() mutable {
+namespace {
+
+// The job as a pool runs it: an escaping exception goes to `on_failure` as the runtime's
+// description of it, never further.
+std::function<void()> guarded_job(std::size_t id, std::function<void()> task,
+                                  std::function<void(const std::string& failure)> on_failure) {
+  return [id, task = std::move(task), on_failure = std::move(on_failure)]() mutable {
     std::exception_ptr failure;
     try {
       task();
@@ -99,13 +107,31 @@ void Runtime::spawn(std::function<void()> task,
       on_failure(join_error_text(id, failure));
     } catch (...) {
     }
-  });
-  if (!posted && on_failure) on_failure(stopped_text(id));
+  };
+}
+
+}  // namespace
+
+void Runtime::spawn(std::function<void()> task,
+                    std::function<void(const std::string& failure)> on_failure) {
+  const std::size_t id = next_job_id();
+  if (!tasks_.post(guarded_job(id, std::move(task), on_failure)) && on_failure) {
+    on_failure(stopped_text(id));
+  }
+}
+
+void Runtime::spawn_process_task(std::function<void()> task,
+                                 std::function<void(const std::string& failure)> on_failure) {
+  const std::size_t id = next_job_id();
+  if (!process_tasks_.post(guarded_job(id, std::move(task), on_failure)) && on_failure) {
+    on_failure(stopped_text(id));
+  }
 }
 
 void Runtime::shutdown() {
   // Tasks first: a task may still hand work to the blocking pool and wait for it.
   tasks_.stop();
+  process_tasks_.stop();
   blocking_.stop();
 }
 

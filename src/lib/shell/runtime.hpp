@@ -67,6 +67,13 @@ class Runtime {
   // process, before anything the work may use is torn down.
   void shutdown();
 
+  // Runs a task that waits on another program (which may hang until its own time limit)
+  // on a small pool kept for such tasks: however many of them hang, they hold neither a
+  // task thread nor the blocking pool, so every other command still gets its answer.
+  // Tasks beyond the pool's size wait their turn. Exceptions as for `spawn`.
+  void spawn_process_task(std::function<void()> task,
+                          std::function<void(const std::string& failure)> on_failure = nullptr);
+
   // Runs `work` on the blocking pool and waits for it. The outer error is the join
   // error (the work threw); otherwise the work's own result.
   template <typename F>
@@ -86,7 +93,24 @@ class Runtime {
     return future.get();
   }
 
+  // Runs `work` on the calling thread, with the same outcome as `run_blocking`: the join
+  // error when it throws, otherwise its own result. For work already off the task threads.
+  template <typename F>
+  auto run_here(F work) -> Result<std::invoke_result_t<F>> {
+    return run_caught(next_job_id(), work);
+  }
+
  private:
+  template <typename F>
+  static auto run_caught(std::size_t id, F& work) -> Result<std::invoke_result_t<F>> {
+    using R = std::invoke_result_t<F>;
+    try {
+      return Result<R>(work());
+    } catch (...) {
+      return Result<R>(make_error(join_error_text(id, std::current_exception())));
+    }
+  }
+
   std::size_t next_job_id();
   static std::string stopped_text(std::size_t job_id);
 
@@ -94,6 +118,7 @@ class Runtime {
   std::size_t job_counter_ = 0;
   ThreadPool tasks_;
   ThreadPool blocking_;
+  ThreadPool process_tasks_;
 };
 
 }  // namespace shell

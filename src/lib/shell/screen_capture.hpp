@@ -14,6 +14,8 @@ struct Screen {
   int32_t y = 0;
   uint32_t width = 0;
   uint32_t height = 0;
+
+  bool operator==(const Screen&) const = default;
 };
 
 using PngBytes = std::vector<uint8_t>;
@@ -32,6 +34,13 @@ class ScreenCapture {
   // Pays the first capture's set-up costs ahead of time (a throwaway picture of the
   // primary screen). Blocking work; a failure is left for the real capture to report.
   virtual void warm_up() {}
+
+  // Keeps a copy of the screen's pixels as they are now, unless a copy is already kept.
+  // While one is kept, capture_area of that screen cuts its picture from the copy instead
+  // of the live screen; capture_screen always reads the live screen.
+  virtual Status freeze(const Screen& screen) = 0;
+  // Drops the kept copy, if any.
+  virtual void thaw() = 0;
 };
 
 }  // namespace shell

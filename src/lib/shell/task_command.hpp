@@ -35,6 +35,15 @@ class TaskCall {
     return std::move(joined).value();
   }
 
+  // Runs `work` right here, with the same outcome as `blocking`: for bodies that are
+  // already off the task threads (process tasks).
+  template <typename F>
+  auto here(F work) -> std::invoke_result_t<F> {
+    auto done = app().runtime().run_here(std::move(work));
+    if (!done) return make_error(failure_text(done.error_text()));
+    return std::move(done).value();
+  }
+
  private:
   CommandRequest& request_;
   std::string_view failed_prefix_;
@@ -44,7 +53,10 @@ class TaskCall {
 // text; `failed_prefix` begins the text of a failed task.
 struct TaskCommand {
   std::string_view failed_prefix;
-  Result<Json> (*body)(TaskCall& call);
+  Result<ReplyValue> (*body)(TaskCall& call);
+  // The body waits on another program, which may hang until its own time limit: it runs
+  // on the runtime's process tasks, so it never holds a task thread other commands need.
+  bool waits_on_program = false;
 };
 
 // Runs the command's body on the calling thread and replies with what it gives.

@@ -83,7 +83,7 @@ ReplyChannel make_reply_channel(GtkApp& app, NativeWindow& window,
   auto pending = std::make_shared<Pending>(webkit_script_message_reply_ref(reply));
   auto alive = window.alive;
   GtkApp* app_ptr = &app;
-  return ReplyChannel([app_ptr, pending, alive](Result<nlohmann::json> result) {
+  return ReplyChannel([app_ptr, pending, alive](Result<ReplyValue> result) {
     auto text = std::make_shared<std::string>(bridge_reply_text(result));
     app_ptr->post([pending, alive, text] {
       if (!alive->load()) return;

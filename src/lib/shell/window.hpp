@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,9 @@ struct WindowAttributes {
   bool shadow = true;
   bool focused = true;
   bool native_file_drop = true;  // false: dropped files reach the page as drag and drop
+  // Called on the UI thread when a mouse button goes down in the window, before its page
+  // receives the press.
+  std::function<void()> on_pointer_press;
 };
 
 // A window known by its label. Every call looks the native window up again, so a

@@ -43,7 +43,7 @@ describe("capture overlay", () => {
 
     await page.mouse.up();
     assert.equal(await page.getByTestId("selection-rect").count(), 0);
-    // The region goes out once the frame without the rectangle is on screen.
+    // The region goes out on release.
     assert.deepEqual(await callsAfterPaint(page), [{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
     // The hint and the Cancel button stay until the native side hides the window.
     assert.ok(await page.getByText("Drag to select").isVisible());
