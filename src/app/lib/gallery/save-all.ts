@@ -1,0 +1,22 @@
+// Save all of a gallery: every stored item as one download, named by the view's prefix.
+
+export interface SaveAllFile {
+  dataUrl: string;
+  fileName: string;
+}
+
+/** One file per item of the whole list, in list order: prefix + timestamp + ".png". */
+export function saveAllFiles(items: readonly { dataUrl: string; timestamp: number }[], prefix: string): SaveAllFile[] {
+  return items.map((item) => ({ dataUrl: item.dataUrl, fileName: `${prefix}${item.timestamp}.png` }));
+}
+
+/** Lets the web view download a data or blob URL under the file name, through a link. */
+export function downloadUrl(url: string, fileName: string): void {
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = fileName;
+  link.style.display = "none";
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+}
