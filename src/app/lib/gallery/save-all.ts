@@ -20,3 +20,12 @@ export function downloadUrl(url: string, fileName: string): void {
   link.click();
   link.remove();
 }
+
+export type GalleryViewId = "capturas" | "editadas" | "mocks";
+
+/** The prefix of the saved-all file names of a view; none where the view has no save all. */
+export const saveAllPrefix: Record<GalleryViewId, string | null> = {
+  capturas: null,
+  editadas: "editada_",
+  mocks: "mock_",
+};
