@@ -1,12 +1,8 @@
 import "./globals.css";
 import { renderPage } from "./components/root-layout";
+import { Editor } from "./editor/editor";
+import { loadPictureStorage } from "./lib/storage";
 
-function App() {
-  return (
-    <main className="flex h-screen items-center justify-center font-sans">
-      <h1 className="text-2xl font-semibold">LumaCrest</h1>
-    </main>
-  );
-}
-
-renderPage(<App />);
+// The pictures are kept in a database that opens asynchronously; the editor reads them
+// synchronously, so they are loaded before its first render.
+void loadPictureStorage().then(() => renderPage(<Editor />));

@@ -1,5 +1,14 @@
 export { storageKeys, captureListLimit, type StorageKey } from "./keys";
-export { readStorage, writeStorage, removeStorage, clearStorageCache } from "./cache";
+export {
+  readStorage,
+  writeStorage,
+  removeStorage,
+  clearStorageCache,
+  attachDurableStore,
+  detachDurableStore,
+  type DurableStore,
+} from "./cache";
+export { loadPictureStorage, pictureKeys } from "./picture-db";
 export { readList, writeList } from "./lists";
 export { downscaleToJpeg, thumbnailSize, defaultThumbnailLimit } from "./thumbnail";
 export {
@@ -15,5 +24,6 @@ export {
   type TemplateItem,
   type EditState,
   type SavedEditParams,
+  StorageWriteError,
 } from "./records";
 export { defaultFileName } from "./file-name";

@@ -15,6 +15,7 @@ export function readList<T>(key: string): T[] {
   }
 }
 
-export function writeList<T>(key: string, list: readonly T[]): void {
-  writeStorage(key, JSON.stringify(list));
+/** Resolves to whether the list was kept (see `writeStorage`). */
+export function writeList<T>(key: string, list: readonly T[]): Promise<boolean> {
+  return writeStorage(key, JSON.stringify(list));
 }

@@ -64,6 +64,18 @@ function ordered<T extends object>(source: T, keys: readonly (keyof T)[]): T {
   return out as T;
 }
 
+/** A record that could not be kept: the storage refused the write. */
+export class StorageWriteError extends Error {
+  constructor(readonly key: string) {
+    super(`could not keep ${key}`);
+    this.name = "StorageWriteError";
+  }
+}
+
+async function mustWrite(key: string, text: string): Promise<void> {
+  if (!(await writeStorage(key, text))) throw new StorageWriteError(key);
+}
+
 function newId(): string {
   return crypto.randomUUID();
 }
@@ -80,9 +92,11 @@ function thumbnailOrAbsent(dataUrl: string | null | undefined): Promise<string |
 
 /**
  * Adds a capture's thumbnail at the front of the captures list, keeping the newest 30.
- * `truncated` tells that older captures were dropped.
+ * `truncated` tells that older captures were dropped; `saved` that the list was kept.
  */
-export async function addCapture(dataUrl: string): Promise<{ item: CaptureItem; truncated: boolean }> {
+export async function addCapture(
+  dataUrl: string,
+): Promise<{ item: CaptureItem; truncated: boolean; saved: boolean }> {
   const thumbnail = await downscaleToJpeg(dataUrl);
   const item: CaptureItem = { id: newId(), dataUrl: thumbnail, timestamp: Date.now() };
   const list = prepend(storageKeys.captures, item);
@@ -90,11 +104,14 @@ export async function addCapture(dataUrl: string): Promise<{ item: CaptureItem; 
   if (truncated) {
     console.warn(`Captures truncated to ${captureListLimit} (dropped ${list.length - captureListLimit} oldest)`);
   }
-  writeStorage(storageKeys.captures, JSON.stringify(list.slice(0, captureListLimit)));
-  return { item, truncated };
+  const saved = await writeStorage(storageKeys.captures, JSON.stringify(list.slice(0, captureListLimit)));
+  return { item, truncated, saved };
 }
 
-/** Adds an edited picture: thumbnails of the result and of the preview, the original unchanged. */
+/**
+ * Adds an edited picture: thumbnails of the result and of the preview, the original unchanged.
+ * Rejects with `StorageWriteError` when the list cannot be kept (as do the other additions).
+ */
 export async function addEdit(
   resultDataUrl: string,
   previewDataUrl: string | null | undefined,
@@ -116,7 +133,7 @@ export async function addEdit(
     ["id", "dataUrl", "previewUrl", "originalDataUrl", "editParams", "timestamp"],
   );
   const list = prepend(storageKeys.edits, item);
-  writeStorage(storageKeys.edits, JSON.stringify(list));
+  await mustWrite(storageKeys.edits, JSON.stringify(list));
   return item;
 }
 
@@ -135,7 +152,7 @@ export async function addMock(
     ["id", "dataUrl", "previewUrl", "timestamp", "mockupDevice", "mockupColor"],
   );
   const list = prepend(storageKeys.mocks, item);
-  writeStorage(storageKeys.mocks, JSON.stringify(list));
+  await mustWrite(storageKeys.mocks, JSON.stringify(list));
   return item;
 }
 
@@ -154,7 +171,7 @@ export async function addTemplate(
     timestamp: Date.now(),
   };
   const list = prepend(storageKeys.templates, item);
-  writeStorage(storageKeys.templates, JSON.stringify(list));
+  await mustWrite(storageKeys.templates, JSON.stringify(list));
   return item;
 }
 
@@ -170,7 +187,7 @@ export async function setCurrentCapture(dataUrl: string | null | undefined): Pro
   }
   const claim = claimKey(key);
   const thumbnail = await downscaleToJpeg(dataUrl);
-  if (isLatestClaim(key, claim)) writeStorage(key, thumbnail);
+  if (isLatestClaim(key, claim)) await mustWrite(key, thumbnail);
 }
 
 /**
@@ -187,5 +204,5 @@ export async function saveEditState(state: EditState): Promise<void> {
     ...editParamKeys,
     "dark",
   ]);
-  writeStorage(key, JSON.stringify(stored));
+  await mustWrite(key, JSON.stringify(stored));
 }

@@ -1,0 +1,92 @@
+// The editor's ties to storage, the host and the web view, gathered in one place so that the
+// React-free state module gets them as plain functions.
+
+import { currentWindow, invoke } from "../lib/desktop";
+import type { EditorDeps, EditorLists, ExportTarget } from "../lib/editor";
+import {
+  addCapture,
+  defaultFileName,
+  readList,
+  removeStorage,
+  storageKeys,
+  type CaptureItem,
+  type EditItem,
+  type MockItem,
+  type TemplateItem,
+} from "../lib/storage";
+
+/** A setting read straight from local storage (not through the read cache). */
+export function readSetting(key: string): string | null {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+export function writeSetting(key: string, value: string): void {
+  try {
+    window.localStorage.setItem(key, value);
+  } catch (error) {
+    console.warn(`[storage] could not write ${key}:`, error);
+  }
+}
+
+export function readEditorLists(): EditorLists {
+  return {
+    captures: readList<CaptureItem>(storageKeys.captures),
+    edits: readList<EditItem>(storageKeys.edits),
+    mocks: readList<MockItem>(storageKeys.mocks),
+    templates: readList<TemplateItem>(storageKeys.templates),
+  };
+}
+
+export interface ShortcutLatch {
+  clearHeldKeys(): void;
+  releaseLatch(): void;
+}
+
+export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void): EditorDeps {
+  return {
+    newFileName: () => defaultFileName(),
+    async addCapture(url) {
+      const { truncated, saved } = await addCapture(url);
+      return { truncated, saved };
+    },
+    readLists: readEditorLists,
+    async showWindow() {
+      await currentWindow.show().catch(() => {});
+      await currentWindow.focus().catch(() => {});
+    },
+    sendToBackground,
+    removeEditState: () => removeStorage(storageKeys.editState),
+    writeResetConfirmOff: () => writeSetting(storageKeys.resetConfirm, "off"),
+    clearHeldKeys: latch.clearHeldKeys,
+    releaseLatch: latch.releaseLatch,
+  };
+}
+
+/** Saves into the capture folder through the host, or downloads through a clicked link. */
+export const exportTarget: ExportTarget = {
+  saveFolder: () => readSetting(storageKeys.saveFolder) || null,
+  async saveImageFile(folderPath, fileName, dataUrl) {
+    const failure = await invoke<string | null>("save_image_file", { folderPath, fileName, dataUrl });
+    if (failure) throw new Error(failure);
+  },
+  download(dataUrl, fileName) {
+    const link = document.createElement("a");
+    link.href = dataUrl;
+    link.download = fileName;
+    link.rel = "noopener";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+  },
+};
+
+/** One "image/png" item on the system clipboard. */
+export const clipboardTarget = {
+  async writePng(png: Blob): Promise<void> {
+    await navigator.clipboard.write([new ClipboardItem({ "image/png": png })]);
+  },
+};

@@ -1,0 +1,55 @@
+// Keeps the editor's picture and settings in storage so that a restart brings them back: the
+// picture at every change, the whole edit state 300 ms after the last change of a burst.
+
+import type { EditParams } from "../edit/params";
+import type { EditState } from "../storage";
+import { browserTimers, Debounce, type Timers } from "./timers";
+
+export const autosaveDelayMs = 300;
+
+export interface AutosaveDeps {
+  setCurrentCapture(image: string | null): Promise<void>;
+  saveEditState(state: EditState): Promise<void>;
+  /** A write that could not be kept. */
+  onFailure(error: unknown): void;
+}
+
+export class Autosave {
+  private seen = false;
+  private image: string | null = null;
+  private params: EditParams | null = null;
+  private dark = false;
+  private readonly save: Debounce;
+
+  constructor(
+    private readonly deps: AutosaveDeps,
+    timers: Timers = browserTimers,
+  ) {
+    this.save = new Debounce(timers);
+  }
+
+  /** Called after every render; the first call stores the restored state afresh. */
+  observe(image: string | null, params: EditParams, dark: boolean): void {
+    const first = !this.seen;
+    const imageChanged = first || image !== this.image;
+    const changed = imageChanged || params !== this.params || dark !== this.dark;
+    this.seen = true;
+    this.image = image;
+    this.params = params;
+    this.dark = dark;
+    if (imageChanged) this.deps.setCurrentCapture(image).catch((e: unknown) => this.deps.onFailure(e));
+    if (image === null) {
+      this.save.cancel();
+      return;
+    }
+    if (!changed) return;
+    this.save.start(autosaveDelayMs, () => {
+      const state: EditState = { capturedImage: image, ...params, dark };
+      this.deps.saveEditState(state).catch((e: unknown) => this.deps.onFailure(e));
+    });
+  }
+
+  dispose(): void {
+    this.save.cancel();
+  }
+}

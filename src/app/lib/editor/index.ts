@@ -1,0 +1,10 @@
+export * from "./state";
+export * from "./actions";
+export { step, resetParams, sameToast, type StepContext, type StepResult } from "./reducer";
+export { createEditorStore, toastMs, type EditorDeps, type EditorStore, type CaptureStoreResult } from "./store";
+export { EditHistory, historyLimit, recordDelayMs, restoringWindowMs, type HistoryFlags } from "./history";
+export { Autosave, autosaveDelayMs, type AutosaveDeps } from "./autosave";
+export { restoreEditorState, startDark, type RestoreSources } from "./restore";
+export * from "./operations";
+export * from "./selectors";
+export { browserTimers, Debounce, type Timers } from "./timers";

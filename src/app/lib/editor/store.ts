@@ -1,0 +1,128 @@
+// Holds the one editor state, runs actions through the reducer and carries out their effects.
+// Nothing here knows React: the page subscribes to it, tests drive it with fakes.
+
+import type { EditorAction, EditorEffect } from "./actions";
+import { step, type StepContext } from "./reducer";
+import type { EditorLists, EditorState, Toast } from "./state";
+import { browserTimers, Debounce, type Timers } from "./timers";
+
+/** How long a toast stays after its text was set. */
+export const toastMs = 2200;
+
+export interface CaptureStoreResult {
+  truncated: boolean;
+  /** False when the list could not be written: the capture is not kept. */
+  saved: boolean;
+}
+
+export interface EditorDeps extends StepContext {
+  addCapture(url: string): Promise<CaptureStoreResult>;
+  /** The lists as stored now. */
+  readLists(): EditorLists;
+  /** Shows the window, then focuses it; failures are ignored. */
+  showWindow(): Promise<void>;
+  sendToBackground(): void;
+  removeEditState(): void;
+  writeResetConfirmOff(): void;
+  /** The in-app shortcut's held keys and capture latch. */
+  clearHeldKeys(): void;
+  releaseLatch(): void;
+  timers?: Timers;
+}
+
+export type Listener = () => void;
+
+export interface EditorStore {
+  getState(): EditorState;
+  dispatch(action: EditorAction): void;
+  subscribe(listener: Listener): () => void;
+  /** Cancels waiting timers; later completions still update the state but no timer is started. */
+  dispose(): void;
+}
+
+export function createEditorStore(initial: EditorState, deps: EditorDeps): EditorStore {
+  const timers = deps.timers ?? browserTimers;
+  let state = initial;
+  let disposed = false;
+  const listeners = new Set<Listener>();
+  const toastTimer = new Debounce(timers);
+  const latchTimers = new Set<ReturnType<Timers["setTimeout"]>>();
+
+  function dispatch(action: EditorAction): void {
+    const before = state;
+    const result = step(state, action, deps);
+    state = result.state;
+    if (state.toast !== before.toast) watchToast(state.toast);
+    if (state !== before) for (const listener of [...listeners]) listener();
+    for (const effect of result.effects) run(effect);
+  }
+
+  function watchToast(toast: Toast | null): void {
+    if (toast === null) {
+      toastTimer.cancel();
+      return;
+    }
+    if (!disposed) toastTimer.start(toastMs, () => dispatch({ type: "toastExpired", toast }));
+  }
+
+  function run(effect: EditorEffect): void {
+    switch (effect.type) {
+      case "addCapture":
+        void deps
+          .addCapture(effect.url)
+          .catch((error: unknown) => {
+            console.warn("[editor] capture not kept:", error);
+            return { truncated: false, saved: false };
+          })
+          .then(({ truncated, saved }) => {
+            dispatch({ type: "listsRead", lists: { captures: deps.readLists().captures } });
+            dispatch({ type: "captureStored", truncated, saved, announceFull: effect.announceFull });
+          });
+        return;
+      case "showWindow":
+        void deps.showWindow().catch(() => {});
+        return;
+      case "sendToBackground":
+        deps.sendToBackground();
+        return;
+      case "clearHeldKeys":
+        deps.clearHeldKeys();
+        return;
+      case "releaseLatch":
+        if (effect.afterMs <= 0) {
+          deps.releaseLatch();
+          return;
+        }
+        if (disposed) return;
+        {
+          const id = timers.setTimeout(() => {
+            latchTimers.delete(id);
+            deps.releaseLatch();
+          }, effect.afterMs);
+          latchTimers.add(id);
+        }
+        return;
+      case "removeEditState":
+        deps.removeEditState();
+        return;
+      case "writeResetConfirmOff":
+        deps.writeResetConfirmOff();
+        return;
+    }
+  }
+
+  return {
+    getState: () => state,
+    dispatch,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    dispose() {
+      disposed = true;
+      toastTimer.cancel();
+      for (const id of latchTimers) timers.clearTimeout(id);
+      latchTimers.clear();
+    },
+  };
+}
