@@ -4,7 +4,8 @@
 
 import type { Ref } from "react";
 import type { EditParams } from "../lib/edit/params";
-import type { CaptureItem, EditItem, MockItem, TemplateItem } from "../lib/storage";
+import type { CaptureItem, EditItem, MockItem } from "../lib/storage";
+import { GalleryView } from "../galleries/gallery-view";
 import type { GalleryEdit } from "../lib/editor";
 
 export interface PreviewProps extends EditParams {
@@ -57,9 +58,6 @@ export function MockupPanel(_props: {
   return <EmptySlot name="mockup" />;
 }
 
-export function TemplatesPanel(_props: { items: TemplateItem[] }) {
-  return <EmptySlot name="templates" />;
-}
 
 export function CodeSnippetPanel(_props: { image: string }) {
   return <EmptySlot name="codesnippet" />;
@@ -73,20 +71,22 @@ export interface GallerySlotProps {
   view: "capturas" | "editadas" | "mocks";
   items: CaptureItem[] | EditItem[] | MockItem[];
   onEdit: (edit: GalleryEdit) => void;
+  onListChanged: () => void;
 }
 
-export function GallerySlot({ view }: GallerySlotProps) {
-  return <EmptySlot name={`gallery-${view}`} />;
+export function GallerySlot({ view, items, onEdit, onListChanged }: GallerySlotProps) {
+  switch (view) {
+    case "capturas":
+      return <GalleryView view={view} items={items as CaptureItem[]} onEdit={(item) => onEdit({ gallery: view, item })} onListChanged={onListChanged} />;
+    case "editadas":
+      return <GalleryView view={view} items={items as EditItem[]} onEdit={(item) => onEdit({ gallery: view, item })} onListChanged={onListChanged} />;
+    case "mocks":
+      return <GalleryView view={view} items={items as MockItem[]} onEdit={(item) => onEdit({ gallery: view, item })} onListChanged={onListChanged} />;
+  }
 }
 
-export function SettingsSlot(_props: {
-  dark: boolean;
-  onToggleDark: () => void;
-  shortcut: string;
-  onOpenShortcutConfig: () => void;
-}) {
-  return <EmptySlot name="settings" />;
-}
+export { SettingsPanel as SettingsSlot } from "../settings/settings-panel";
+export { TemplatesPanel } from "./panels/templates-panel";
 
 /** The crop dialog's place; until it is wired in, it closes at once (the tool becomes "canvas"). */
 export function CropSlot(_props: { image: string; onCrop: (dataUrl: string) => void; onClose: () => void }) {

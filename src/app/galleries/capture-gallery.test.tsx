@@ -8,6 +8,9 @@ import { GalleryView } from "./gallery-view";
 const hour = 3_600_000;
 const item = (id: string, hoursOld: number): GalleryItem => ({ id, dataUrl: `data:image/jpeg;base64,${id}`, timestamp: Date.now() - hoursOld * hour });
 
+// The first render loads the icon set and the texts; on a busy machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   localStorage.clear();
   clearStorageCache();

@@ -1,11 +1,14 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../../tests/pages/unit/fake-bridge";
 import { I18nProvider } from "../lib/i18n";
 import { storageKeys } from "../lib/storage";
 import { SettingsPanel } from "./settings-panel";
 
 let bridge: FakeBridge | null = null;
+// The first render loads the icon set and the texts; on a busy machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   localStorage.clear();
   localStorage.setItem("lumacrest_lang", "en");

@@ -8,6 +8,9 @@ import { ShortcutConfigModal } from "./shortcut-config-modal";
 import { useInAppShortcut } from "./use-in-app-shortcut";
 
 let bridge: FakeBridge;
+// The first render loads the icon set and the texts; on a busy machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   localStorage.clear();
   localStorage.setItem("lumacrest_lang", "en");

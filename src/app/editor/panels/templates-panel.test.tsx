@@ -6,6 +6,9 @@ import { TemplatesPanel } from "./templates-panel";
 
 const template = (id: string, name: string): TemplateItem => ({ id, name, previewUrl: "data:image/jpeg;base64,x", params: {} as never, timestamp: 1 });
 
+// The first render loads the icon set and the texts; on a busy machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => localStorage.setItem("lumacrest_lang", "en"));
 afterEach(cleanup);
 

@@ -1,5 +1,5 @@
 import { useCallback, useState } from "react";
-import { applyParams, type EditParamSetters, type EditParams } from "../../lib/edit";
+import type { EditParams } from "../../lib/edit";
 import { addTemplate, readList, storageKeys, type TemplateItem } from "../../lib/storage";
 import { deleteStoredItem, renameStoredTemplate, templateSaveName } from "../../lib/templates/templates";
 
@@ -7,9 +7,9 @@ export interface TemplatesEditor {
   /** The current edit rendered at scale 1, or null when the render gives nothing. */
   render: () => Promise<string | null>;
   params: () => EditParams;
-  setters: EditParamSetters;
-  toast: (text: string) => void;
-  savedText: string;
+  applyParams: (params: EditParams) => void;
+  /** Shows the saved notice. */
+  onSaved: () => void;
 }
 
 /** The editor's templates: the list, the applied name and the save and rename dialogs. */
@@ -28,7 +28,7 @@ export function useTemplates(editor: TemplatesEditor) {
     reload();
     setSaveName("");
     setSaveOpen(false);
-    editor.toast(editor.savedText);
+    editor.onSaved();
   };
 
   return {
@@ -49,7 +49,7 @@ export function useTemplates(editor: TemplatesEditor) {
       : null,
     openSave: () => setSaveOpen(true),
     apply: (template: TemplateItem) => {
-      applyParams(editor.setters, template.params);
+      editor.applyParams(template.params);
       setActiveName(template.name);
     },
     remove: (id: string) => {
