@@ -38,9 +38,9 @@ describe("PageRouter", () => {
   it("the theme toggle flips the root class and stores nothing", () => {
     mount();
     const before = { ...localStorage };
-    fireEvent.click(screen.getByRole("button", { name: "Dark" }));
+    fireEvent.click(screen.getByRole("button", { name: "Dark Mode" }));
     expect(document.documentElement.classList.contains("dark")).toBe(true);
-    fireEvent.click(screen.getByRole("button", { name: "Light" }));
+    fireEvent.click(screen.getByRole("button", { name: "Light Mode" }));
     expect(document.documentElement.classList.contains("dark")).toBe(false);
     expect({ ...localStorage }).toEqual(before);
   });
