@@ -16,7 +16,7 @@ build_packages=(
 )
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth dbus dbus-x11 x11-utils xdotool imagemagick scrot xcompmgr flameshot
+  xvfb xauth dbus dbus-x11 x11-utils xdotool xclip imagemagick scrot xcompmgr flameshot
   python3 python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1 python3-dbus
   chromium clang libclang-rt-14-dev webkit2gtk-driver
   poppler-utils img2pdf

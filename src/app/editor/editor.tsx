@@ -48,16 +48,16 @@ import { useInAppShortcut } from "../shortcut/use-in-app-shortcut";
 type Templates = ReturnType<typeof useTemplates>;
 import { useEditorStore } from "./use-editor-store";
 
-type Setters = Record<string, (value: unknown) => void>;
+type Setters = { [K in keyof EditParams as `on${Capitalize<K>}Change`]: (value: EditParams[K]) => void };
 
-/** `onBgTypeChange` … `onSaturationChange`: one setter per field. */
+/** `onBgTypeChange` … `onMockupColorChange`: one setter per field. */
 function fieldSetters(dispatch: (a: EditorAction) => void): Setters {
-  const out: Setters = {};
+  const out: Record<string, (value: unknown) => void> = {};
   for (const key of editParamKeys) {
     const name = `on${key.charAt(0).toUpperCase()}${key.slice(1)}Change`;
     out[name] = (value) => dispatch({ type: "setParam", key, value } as EditorAction);
   }
-  return out;
+  return out as Setters;
 }
 
 export function Editor() {
@@ -128,6 +128,14 @@ export function Editor() {
     applyParams,
     onSaved: () => dispatch({ type: "toast", toast: { key: "templateSaved" } }),
   });
+  // Stable, so the preview renders again only when what it shows changes.
+  const previewHandlers = useMemo(
+    () => ({
+      onCanvasBgChange: setters.onCanvasBgChange,
+      onClose: () => dispatch({ type: "clearImage" }),
+    }),
+    [setters, dispatch],
+  );
   const closeMenu = useCallback(() => dispatch({ type: "closeContextMenu" }), [dispatch]);
 
   return (
@@ -158,6 +166,7 @@ export function Editor() {
           state={state}
           dispatch={dispatch}
           setters={setters}
+          previewHandlers={previewHandlers}
           contentRef={contentRef}
           wrapperRef={wrapperRef}
           ops={ops}
@@ -208,6 +217,7 @@ function ViewArea({
   state,
   dispatch,
   setters,
+  previewHandlers,
   contentRef,
   wrapperRef,
   ops,
@@ -216,6 +226,7 @@ function ViewArea({
   state: EditorState;
   dispatch: (a: EditorAction) => void;
   setters: Setters;
+  previewHandlers: { onCanvasBgChange: Setters["onCanvasBgChange"]; onClose: () => void };
   contentRef: React.RefObject<HTMLDivElement | null>;
   wrapperRef: React.RefObject<HTMLDivElement | null>;
   ops: OperationDeps;
@@ -269,8 +280,8 @@ function ViewArea({
               <CanvasPreview
                 image={state.image}
                 {...params}
-                onCanvasBgChange={(canvasBg) => dispatch({ type: "setParam", key: "canvasBg", value: canvasBg })}
-                onClose={() => dispatch({ type: "clearImage" })}
+                onCanvasBgChange={previewHandlers.onCanvasBgChange}
+                onClose={previewHandlers.onClose}
                 contentRef={contentRef}
                 dark={state.dark}
               />
@@ -279,9 +290,9 @@ function ViewArea({
         }
       />
       {shows && state.image ? (
-        <aside className="w-72 shrink-0 overflow-y-auto border-l border-zinc-200 dark:border-zinc-800" data-testid="side-panel">
+        <div className="flex shrink-0" data-testid="side-panel">
           <SidePanel state={state} image={state.image} dispatch={dispatch} setters={setters} ops={ops} templates={templates} />
-        </aside>
+        </div>
       ) : null}
     </>
   );

@@ -2,60 +2,15 @@
 // side panels, the galleries, the settings view, the crop dialog. Each slot below is where one
 // of them renders; a slot whose component is not there yet renders an empty, labelled area.
 
-import type { Ref } from "react";
-import type { EditParams } from "../lib/edit/params";
 import type { CaptureItem, EditItem, MockItem } from "../lib/storage";
 import { GalleryView } from "../galleries/gallery-view";
 import type { GalleryEdit } from "../lib/editor";
 
-export interface PreviewProps extends EditParams {
-  image: string;
-  onCanvasBgChange: (canvasBg: EditParams["canvasBg"]) => void;
-  onClose: () => void;
-  contentRef?: Ref<HTMLDivElement>;
-  dark: boolean;
-}
-
-/** Until the live preview is wired in: the picture itself, with the clearing button. */
-export function CanvasPreview({ image, onClose, contentRef }: PreviewProps) {
-  return (
-    <div className="flex h-full w-full items-center justify-center p-8">
-      <div ref={contentRef} className="relative">
-        <img src={image} alt="" className="max-h-[70vh] max-w-full rounded-xl shadow-xl" />
-        <button
-          type="button"
-          aria-label="close"
-          onClick={onClose}
-          className="absolute -right-3 -top-3 h-6 w-6 rounded-full bg-zinc-900 text-xs text-white"
-        >
-          ×
-        </button>
-      </div>
-    </div>
-  );
-}
+export { PropertiesPanel, MockupPanel } from "./panels";
+export { CanvasPreview } from "./preview";
 
 function EmptySlot({ name }: { name: string }) {
   return <div data-slot={name} className="h-full w-full" />;
-}
-
-export type PropertiesPanelProps = {
-  fileName: string;
-  onFileNameChange: (fileName: string) => void;
-  onReset: () => void;
-} & Record<string, unknown>;
-
-export function PropertiesPanel(_props: PropertiesPanelProps) {
-  return <EmptySlot name="properties" />;
-}
-
-export function MockupPanel(_props: {
-  mockupDevice: EditParams["mockupDevice"];
-  onMockupDeviceChange: (device: EditParams["mockupDevice"]) => void;
-  mockupColor: EditParams["mockupColor"];
-  onMockupColorChange: (color: EditParams["mockupColor"]) => void;
-}) {
-  return <EmptySlot name="mockup" />;
 }
 
 

@@ -73,7 +73,7 @@ export const exportTarget: ExportTarget = {
 
 /** One "image/png" item on the system clipboard. */
 export const clipboardTarget = {
-  async writePng(png: Blob): Promise<void> {
+  async writePng(png: Promise<Blob>): Promise<void> {
     await navigator.clipboard.write([new ClipboardItem({ "image/png": png })]);
   },
 };

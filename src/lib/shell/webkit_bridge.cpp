@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge_protocol.hpp"
+#include "download_names.hpp"
 #include "gtk_app.hpp"
 #include "gtk_test_control.hpp"
 
@@ -19,7 +20,14 @@ bool is_own_origin(const char* uri) {
   return uri && g_str_has_prefix(uri, kOriginPrefix);
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+bool is_page_download(WebKitWebView* view, WebKitNavigationAction* action, const char* uri) {
+  return uri && is_own_origin(webkit_web_view_get_uri(view)) &&
+         webkit_navigation_action_get_navigation_type(action) ==
+             WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+         is_page_download_uri(uri, kOriginPrefix);
+}
+
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
@@ -28,6 +36,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
           webkit_navigation_policy_decision_get_navigation_action(navigation);
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
       const char* uri = webkit_uri_request_get_uri(request);
+      // A page's link to its own data: or blob: URL with a download name saves a file.
+      if (is_page_download(view, action, uri)) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+      }
       // The pages never leave their own origin; anything else is refused here.
       if (is_own_origin(uri) || g_strcmp0(uri, "about:blank") == 0) {
         webkit_policy_decision_use(decision);

@@ -10,6 +10,7 @@
 #include "gtk_app.hpp"
 #include "page_assets.hpp"
 #include "page_server.hpp"
+#include "webkit_downloads.hpp"
 
 namespace shell::gtk {
 
@@ -71,34 +72,6 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
-  const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  if (!folder) folder = g_get_home_dir();
-  CharPtr base(g_path_get_basename(suggested && *suggested ? suggested : "download"));
-  std::string name = base.get();
-  // Keep what is already there: add " (n)" before the extension until the name is free.
-  std::string stem = name;
-  std::string extension;
-  if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-    stem = name.substr(0, dot);
-    extension = name.substr(dot);
-  }
-  CharPtr path(g_build_filename(folder, name.c_str(), nullptr));
-  for (int n = 1; g_file_test(path.get(), G_FILE_TEST_EXISTS) && n < 10000; ++n) {
-    std::string numbered = stem + " (" + std::to_string(n) + ")" + extension;
-    path.reset(g_build_filename(folder, numbered.c_str(), nullptr));
-  }
-  g_mkdir_with_parents(folder, 0755);
-  CharPtr destination(g_filename_to_uri(path.get(), nullptr, nullptr));
-  webkit_download_set_allow_overwrite(download, FALSE);
-  webkit_download_set_destination(download, destination.get());
-  return TRUE;
-}
-
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
-}
-
 }  // namespace
 
 void GtkApp::setup_web_context() {
@@ -118,7 +91,7 @@ void GtkApp::setup_web_context() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
-  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
+  watch_downloads(context);
 }
 
 }  // namespace shell::gtk

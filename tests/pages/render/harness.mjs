@@ -7,6 +7,8 @@ import { once } from "node:events";
 import { createServer as createNetServer } from "node:net";
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import tailwindcss from "@tailwindcss/vite";
+import react from "@vitejs/plugin-react";
 import { chromium } from "playwright-core";
 import { createServer } from "vite";
 
@@ -38,10 +40,16 @@ export async function startPageServer() {
     clearScreen: false,
     // No HMR socket: nothing may reload a page while its harness runs.
     server: { host: "127.0.0.1", port, strictPort: true, hmr: false, ws: false },
-    // The page libraries are ES modules: serve them as they are, so that no dependency
-    // optimisation discovered half-way reloads a page while its harness runs.
-    optimizeDeps: { noDiscovery: true, include: [] },
+    // No dependency optimisation discovered half-way may reload a page while its harness runs: the
+    // ES-module libraries are served as they are, React (CommonJS) is bundled before the first page.
+    optimizeDeps: {
+      noDiscovery: true,
+      include: ["react", "react/jsx-runtime", "react/jsx-dev-runtime", "react-dom", "react-dom/client"],
+    },
+    // The editor's components run on the pages as they do in the app: JSX and the stylesheet.
     plugins: [
+      react(),
+      tailwindcss(),
       {
         name: "harness-shared",
         configureServer(dev) {

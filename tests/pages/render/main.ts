@@ -7,10 +7,11 @@ import { canvasEncodes, canvasFilterWorks, resetCapabilities, setCanvasEncodes, 
 import { renderEditCanvas } from "../../../src/app/lib/render/canvas";
 import { filterColor } from "../../../src/app/lib/render/color-filter";
 import { exportEditedImage, renderEditedImage, renderOptionsOf } from "../../../src/app/lib/render/edited-image";
-import { backgroundCss } from "../../../src/app/lib/edit/presets";
+import "../../../src/app/globals.css";
 import { downscaleToJpeg } from "../../../src/app/lib/storage/thumbnail";
 import { installHarness, type HarnessIO, type Rect } from "./harness-page";
 import { at, base64Bytes, compare, compareInterior, crop, decode, makePng, maxChannelDiff, over, type Picture, type RGBA } from "./pixels";
+import { mountPreview } from "./preview-scene";
 import { runCases, type Case, type Checks } from "./suite";
 
 const params = new URLSearchParams(location.search);
@@ -327,55 +328,7 @@ test("thumbnail: 3840 × 2160 → 1920 × 1080 JPEG, transparency black", async 
 });
 
 // ---- the snapshot path against what the engine shows ----
-
-interface Scene {
-  area: HTMLElement;
-  layer: HTMLElement;
-  content: HTMLElement;
-  remove(): void;
-}
-
-function buildPreview(picture: string, p: EditParams, device: boolean): Scene {
-  const area = document.createElement("div");
-  area.style.cssText = "position:absolute;left:60px;top:60px;width:760px;height:620px;background:#ffffff;overflow:hidden";
-  const layer = document.createElement("div");
-  layer.style.cssText = "transform-origin:0 0;transform:translate(0px, 110px) scale(1)";
-  const content = document.createElement("div");
-  const rotated = p.rotateX !== 0 || p.rotateY !== 0 || p.rotateZ !== 0;
-  content.style.cssText = `display:flex;flex-direction:column;align-items:center;transform-style:preserve-3d;${
-    rotated ? `transform:perspective(900px) rotateX(${p.rotateX}deg) rotateY(${p.rotateY}deg) rotateZ(${p.rotateZ}deg)` : ""
-  }`;
-  const img = document.createElement("img");
-  img.src = picture;
-  img.alt = "capture";
-  if (device) {
-    // a frame like the device frames: a rounded dark body with the picture letterboxed on its screen
-    const frame = document.createElement("div");
-    frame.style.cssText = "position:relative;width:300px;height:210px;border-radius:14px;background:#1a1a1a";
-    const screen = document.createElement("div");
-    screen.style.cssText = "position:absolute;top:10px;left:10px;width:280px;height:190px;border-radius:6px;background:#0a0a0a;overflow:hidden";
-    img.style.cssText = "width:100%;height:100%;object-fit:contain;display:block";
-    screen.append(img);
-    frame.append(screen);
-    content.append(frame);
-  } else {
-    const box = document.createElement("div");
-    const shadow = p.shadow;
-    box.style.cssText = `overflow:hidden;box-sizing:border-box;background:${backgroundCss(p.bgType, p.customColors) || "none"};padding:${
-      p.bgType !== "none" ? p.padding : 0
-    }px;border-radius:${p.roundedCorner}px;box-shadow:0 ${0.1 * shadow}px ${0.3 * shadow}px rgba(0,0,0,${0.003 * shadow})`;
-    img.style.cssText = `display:block;width:100%;height:auto;filter:brightness(${p.brightness}%) contrast(${p.contrast}%) saturate(${p.saturation}%)`;
-    box.append(img);
-    const group = document.createElement("div");
-    group.style.position = "relative";
-    group.append(box);
-    content.append(group);
-  }
-  layer.append(content);
-  area.append(layer);
-  document.body.append(area);
-  return { area, layer, content, remove: () => area.remove() };
-}
+// The editor's own preview (CanvasPreview) is on the page: the renderer draws its content node.
 
 function outward(r: DOMRect): Rect {
   const x = Math.floor(r.left);
@@ -399,13 +352,11 @@ function bestMatch(rendered: Picture, shot: Picture, x0: number, y0: number): { 
 /** Mean channel difference allowed between a snapshot render and the engine's own screen. */
 const snapshotMeanTolerance = 3;
 
-async function snapshotCase(t: Checks, io: HarnessIO, change: Partial<EditParams>, device: boolean): Promise<void> {
+async function snapshotCase(t: Checks, io: HarnessIO, change: Partial<EditParams>): Promise<void> {
   const picture = photo(320, 200);
-  const p = edit(change);
-  const scene = buildPreview(picture, p, device);
+  const p = edit({ canvasBg: "none", ...change });
+  const scene = await mountPreview(picture, p);
   try {
-    await scene.content.querySelector("img")!.decode();
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     const rect = scene.content.getBoundingClientRect();
     const shotRect = outward(rect);
     const shot = over(await decode(await io.screenshot(shotRect)), [255, 255, 255]);
@@ -448,12 +399,10 @@ async function cssCase(t: Checks, io: HarnessIO, change: Partial<EditParams>): P
   // a square box: the canvas runs its gradient along the diagonal, CSS at 135° from the top-left
   // corner, and the two agree on squares only
   const picture = photo(240, 240, true);
-  const p = edit(change);
-  const scene = buildPreview(picture, p, false);
+  const p = edit({ canvasBg: "none", ...change });
+  const scene = await mountPreview(picture, p);
   try {
-    await scene.content.querySelector("img")!.decode();
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    const box = scene.content.querySelector("img")!.parentElement!.getBoundingClientRect();
+    const box = scene.content.querySelector("[data-testid=preview-box]")!.getBoundingClientRect();
     t.that(Number.isInteger(box.left) && Number.isInteger(box.top), `the box sits on whole pixels (${box.left}, ${box.top})`);
     const shot = over(await decode(await io.screenshot(outward(box))), [255, 255, 255]);
     const out = over(await render(picture, change), [255, 255, 255]);
@@ -468,6 +417,122 @@ async function cssCase(t: Checks, io: HarnessIO, change: Partial<EditParams>): P
   }
 }
 
+// ---- device frames as the engine lays them out ----
+
+/** Layout snaps lengths to its own unit (1/64 px in both engines). */
+const layoutTolerance = 0.03;
+
+function nearPx(t: Checks, actual: number, expected: number, what: string): void {
+  t.that(Math.abs(actual - expected) <= layoutTolerance, `${what}: ${actual.toFixed(3)} px, expected ${expected} ±${layoutTolerance}`);
+}
+
+function partsOf(scene: { content: HTMLElement }, part: string): HTMLElement[] {
+  return [...scene.content.querySelectorAll<HTMLElement>(`[data-part=${part}]`)];
+}
+
+test("device frame: iphone-15 in gold as laid out", async (t) => {
+  const scene = await mountPreview(photo(390, 844), edit({ mockupDevice: "iphone-15", mockupColor: "gold" }), { top: null });
+  try {
+    const [frame] = partsOf(scene, "frame");
+    const [screen] = partsOf(scene, "screen");
+    const [notch] = partsOf(scene, "notch");
+    const f = frame!.getBoundingClientRect();
+    nearPx(t, f.width, 291.49, "frame width");
+    nearPx(t, f.height, 617.44, "frame height");
+    const fs = getComputedStyle(frame!);
+    nearPx(t, Number.parseFloat(fs.borderTopLeftRadius), 34.46, "frame radius");
+    t.equal(fs.backgroundColor, "rgb(232, 213, 183)", "frame colour");
+    t.that(fs.boxShadow.includes("inset") && fs.boxShadow.includes("1px"), `inset hairline: ${fs.boxShadow}`);
+    const sc = screen!.getBoundingClientRect();
+    nearPx(t, sc.left - f.left, 5.74, "screen left");
+    nearPx(t, sc.top - f.top, 5.74, "screen top");
+    nearPx(t, sc.width, 280, "screen width");
+    nearPx(t, sc.height, 605.95, "screen height");
+    t.equal(getComputedStyle(screen!).backgroundColor, "rgb(10, 10, 10)", "screen colour");
+    const n = notch!.getBoundingClientRect();
+    nearPx(t, n.width, 57.44, "notch width");
+    nearPx(t, n.height, 12.92, "notch height");
+    nearPx(t, n.top - f.top, 8.62, "notch top");
+    nearPx(t, n.left - f.left + n.width / 2, f.width / 2, "notch centre");
+    const buttons = partsOf(scene, "side-button").map((b) => ({ r: b.getBoundingClientRect(), color: getComputedStyle(b).backgroundColor }));
+    t.equal(buttons.length, 3, "three side buttons");
+    const expected: [string, number, number][] = [
+      ["left", 43.08, 21.54],
+      ["left", 68.92, 12.92],
+      ["right", 86.15, 25.85],
+    ];
+    expected.forEach(([side, top, height], i) => {
+      const b = buttons[i];
+      if (!b) return;
+      nearPx(t, b.r.width, 2.15, `button ${i} width`);
+      nearPx(t, b.r.top - f.top, top, `button ${i} top`);
+      nearPx(t, b.r.height, height, `button ${i} height`);
+      if (side === "left") nearPx(t, b.r.right, f.left, `button ${i} touches the left edge`);
+      else nearPx(t, b.r.left, f.right, `button ${i} touches the right edge`);
+      t.equal(b.color, "rgb(232, 213, 183)", `button ${i} colour`);
+    });
+    // outside the frame and not clipped by it: the area shows them
+    const hit = document.elementFromPoint(buttons[0]!.r.left + 1, buttons[0]!.r.top + buttons[0]!.r.height / 2);
+    t.that(hit?.getAttribute("data-part") === "side-button", `the left button is visible outside the frame (${hit?.tagName})`);
+  } finally {
+    scene.remove();
+  }
+});
+
+test("device frame: imac has square screen corners and a stand", async (t) => {
+  const scene = await mountPreview(photo(320, 180), edit({ mockupDevice: "imac" }), { top: null });
+  try {
+    const [frame] = partsOf(scene, "frame");
+    const [screen] = partsOf(scene, "screen");
+    const f = frame!.getBoundingClientRect();
+    nearPx(t, f.width, 282.92, "frame width");
+    nearPx(t, f.height, 160.42, "frame height");
+    t.equal(getComputedStyle(frame!).backgroundColor, "rgb(26, 26, 26)", "black frame");
+    t.equal(getComputedStyle(frame!).boxShadow, "none", "no hairline on black");
+    t.equal(getComputedStyle(screen!).borderTopLeftRadius, "0px", "square screen corners");
+    t.equal(partsOf(scene, "notch").length, 0, "no notch");
+    const stand = partsOf(scene, "stand").map((s) => s.getBoundingClientRect());
+    const sizes: [number, number][] = [
+      [70.73, 0.44],
+      [0.58, 5.83],
+      [56.58, 1.17],
+    ];
+    let top = f.bottom;
+    sizes.forEach(([w, h], i) => {
+      const r = stand[i];
+      if (!r) return t.that(false, `stand part ${i} missing`);
+      nearPx(t, r.width, w, `stand ${i} width`);
+      nearPx(t, r.height, h, `stand ${i} height`);
+      nearPx(t, r.top, top, `stand ${i} follows`);
+      nearPx(t, r.left + r.width / 2, f.left + f.width / 2, `stand ${i} centred`);
+      top = r.bottom;
+    });
+    t.equal(getComputedStyle(partsOf(scene, "stand")[0]!).backgroundColor, "rgb(159, 159, 169)", "stand grey");
+  } finally {
+    scene.remove();
+  }
+});
+
+test("snapshot: the backdrop and its bar stay out of a render", async (t) => {
+  const scene = await mountPreview(photo(320, 200), edit({ canvasBg: "lines", mockupDevice: "ipad-pro", rotateX: 12 }), { top: null });
+  try {
+    const url = await renderEditedImage({ image: photo(320, 200), params: edit({ mockupDevice: "ipad-pro", rotateX: 12 }), contentNode: scene.content }, 1);
+    t.that(url !== null, "a render");
+    if (!url) return;
+    const out = await decode(url);
+    // the frame is centred; the strips left and right of it hold nothing at all
+    const frame = scene.content.querySelector<HTMLElement>("[data-part=frame]")!.getBoundingClientRect();
+    const margin = Math.floor((out.width - frame.width * 1.2) / 2);
+    let painted = 0;
+    for (let y = 0; y < out.height; y++)
+      for (let x = 0; x < margin; x++) painted += (at(out, x, y)[3] > 0 ? 1 : 0) + (at(out, out.width - 1 - x, y)[3] > 0 ? 1 : 0);
+    t.that(margin > 50, `margins of ${margin} px beside the frame`);
+    t.equal(painted, 0, "painted pixels beside the frame");
+  } finally {
+    scene.remove();
+  }
+});
+
 const screenCases: [string, (io: HarnessIO) => Case][] = [
   [
     "canvas render looks like the preview: shadow, corners, gradient, padding",
@@ -479,13 +544,18 @@ const screenCases: [string, (io: HarnessIO) => Case][] = [
   ],
   [
     "snapshot: an X/Y rotation looks like the preview",
-    withIo((t, io) => snapshotCase(t, io, { bgType: "g2", padding: 24, roundedCorner: 16, shadow: 40, rotateX: 20, rotateY: -25, rotateZ: 5 }, false)),
+    withIo((t, io) => snapshotCase(t, io, { bgType: "g2", padding: 24, roundedCorner: 16, shadow: 40, rotateX: 20, rotateY: -25, rotateZ: 5 })),
   ],
   [
     "snapshot: a steep Y turn looks like the preview",
-    withIo((t, io) => snapshotCase(t, io, { bgType: "g4", padding: 30, roundedCorner: 8, shadow: 0, rotateY: 50 }, false)),
+    withIo((t, io) => snapshotCase(t, io, { bgType: "g4", padding: 30, roundedCorner: 8, shadow: 0, rotateY: 50 })),
   ],
-  ["snapshot: a device frame without rotation is the node as it is", withIo((t, io) => snapshotCase(t, io, { mockupDevice: "ipad-pro" }, true))],
+  ["snapshot: a device frame without rotation is the node as it is", withIo((t, io) => snapshotCase(t, io, { mockupDevice: "iphone-15", mockupColor: "gold" }))],
+  ["snapshot: rotateX 12 looks like the preview", withIo((t, io) => snapshotCase(t, io, { bgType: "g3", padding: 20, rotateX: 12 }))],
+  [
+    "snapshot: a device frame with rotateX 12 looks like the preview",
+    withIo((t, io) => snapshotCase(t, io, { mockupDevice: "macbook-pro", mockupColor: "silver", rotateX: 12 })),
+  ],
 ];
 
 // ---- the same edits in both engines ----

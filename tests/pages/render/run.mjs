@@ -53,6 +53,21 @@ async function saveArtifacts(report) {
   console.log(`  renders written to ${dir}`);
 }
 
+/** The preview's screenshots, as WebKitGTK shows them, for a person to look at. */
+async function saveScreenshots(report) {
+  if (report.error) {
+    console.log(`\n  the screenshot page failed: ${report.error}`);
+    return 1;
+  }
+  const dir = resolve(repoRoot, "test-artifacts/screenshots");
+  await mkdir(dir, { recursive: true });
+  for (const [name, url] of Object.entries(report.shots)) {
+    await writeFile(resolve(dir, `${name}.png`), Buffer.from(url.slice(url.indexOf(",") + 1), "base64"));
+  }
+  console.log(`\n  ${Object.keys(report.shots).length} screenshots of the preview written to ${dir}`);
+  return 0;
+}
+
 const server = await startPageServer();
 let failures = 0;
 try {
@@ -71,6 +86,7 @@ try {
       const failed = print(report);
       if (failed) await saveArtifacts(report);
       failures += failed;
+      if (!values.only) failures += await saveScreenshots(await runInWebKit(server.url("tests/pages/render/shots.html?engine=webkit"), xvfb.display, { log }));
     } finally {
       await xvfb.stop();
     }

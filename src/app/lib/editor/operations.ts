@@ -101,24 +101,39 @@ export function dataUrlBytes(dataUrl: string): { type: string; bytes: Uint8Array
 }
 
 export interface ClipboardTarget {
-  /** Writes one item of type "image/png". */
-  writePng(png: Blob): Promise<void>;
+  /**
+   * Writes one item of type "image/png". It is handed the picture still being made: the web
+   * view takes a clipboard write only while the click that asked for it is current, so the
+   * write starts at once and the bytes follow.
+   */
+  writePng(png: Promise<Blob>): Promise<void>;
 }
 
 export async function copyImage(deps: OperationDeps, clipboard: ClipboardTarget): Promise<void> {
   if (!deps.getState().image) return;
-  let rendered: string | null;
+  const outcome = { rendered: "pending" as "pending" | "ok" | "nothing" | "failed" };
+  const png = deps.render(1).then(
+    (url) => {
+      if (!url) {
+        outcome.rendered = "nothing";
+        throw new Error("nothing to copy");
+      }
+      const { bytes } = dataUrlBytes(url);
+      outcome.rendered = "ok";
+      return new Blob([bytes], { type: "image/png" });
+    },
+    (error: unknown) => {
+      outcome.rendered = "failed";
+      throw error;
+    },
+  );
   try {
-    rendered = await deps.render(1);
-  } catch {
-    return;
-  }
-  if (!rendered) return;
-  try {
-    const { bytes } = dataUrlBytes(rendered);
-    await clipboard.writePng(new Blob([bytes], { type: "image/png" }));
+    await clipboard.writePng(png);
     deps.dispatch({ type: "toast", toast: { key: "copiedToClipboard" } });
   } catch (error) {
+    // A render that gave nothing or failed stops the copy without a message.
+    await png.catch(() => {});
+    if (outcome.rendered === "nothing" || outcome.rendered === "failed") return;
     console.warn("[editor] copy failed:", error);
     deps.dispatch({ type: "toast", toast: { key: "copyError" } });
   }

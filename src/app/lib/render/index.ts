@@ -11,3 +11,6 @@ export {
   type DeliverExport,
 } from "./edited-image";
 export { backgroundCss, backgroundPresets, aspectRatios } from "../edit/presets";
+export * from "./preview-css";
+export * from "./preview-view";
+export * from "./devices";

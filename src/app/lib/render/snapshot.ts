@@ -10,9 +10,11 @@
 //
 // DOM snapshots draw 3D transforms flat, so a rotated node is snapshotted untransformed at its
 // layout size and then warped with the same projective transform as the preview, centred in the
-// output. Without a rotation the library renders the node as it is.
+// output. Without a rotation the library renders the node as it is. Controls that belong to the
+// preview only (the clear button) are left out of every snapshot.
 
 import { createCanvas } from "./image";
+import { flatContentOverride, isPreviewOnly } from "./preview-css";
 import { planWarp, previewTransform, warpPixels, type Rotation3d } from "./projective";
 
 type SnapshotLibrary = typeof import("html-to-image");
@@ -55,6 +57,8 @@ function transformOrigin(node: HTMLElement, size: SnapshotSize): [number, number
   return [x, y];
 }
 
+const keep = (node: HTMLElement) => !isPreviewOnly(node);
+
 function hasRotation(r: Rotation3d): boolean {
   return r.rotateX !== 0 || r.rotateY !== 0 || r.rotateZ !== 0;
 }
@@ -72,7 +76,7 @@ export async function renderSnapshot(
   const size = measureNode(node);
   const lib = await loadLibrary();
   if (!rotation || !hasRotation(rotation)) {
-    return lib.toPng(node, { cacheBust: true, width: size.width, height: size.height, pixelRatio: scale });
+    return lib.toPng(node, { cacheBust: true, width: size.width, height: size.height, pixelRatio: scale, filter: keep });
   }
 
   const [ox, oy] = transformOrigin(node, size);
@@ -81,7 +85,8 @@ export async function renderSnapshot(
     width: size.layoutWidth,
     height: size.layoutHeight,
     pixelRatio: scale,
-    style: { transform: "none" },
+    style: flatContentOverride(),
+    filter: keep,
   });
   // The library may shrink a canvas that is too big for the web view: read the scale it used.
   const sourceScaleX = flat.width / size.layoutWidth;

@@ -1,0 +1,96 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { emptyLists } from "./state";
+import { createEditorStore, toastMs, type EditorDeps } from "./store";
+import { editorWith } from "./test-fixtures";
+
+function deps(change: Partial<EditorDeps> = {}): EditorDeps {
+  return {
+    newFileName: () => "captura_new",
+    addCapture: vi.fn(async () => ({ truncated: false, saved: true })),
+    readLists: () => emptyLists,
+    showWindow: vi.fn(async () => {}),
+    sendToBackground: vi.fn(),
+    removeEditState: vi.fn(),
+    writeResetConfirmOff: vi.fn(),
+    clearHeldKeys: vi.fn(),
+    releaseLatch: vi.fn(),
+    ...change,
+  };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe("toasts", () => {
+  it("the same text again does not restart the timer: it goes 2,200 ms after the first", () => {
+    const store = createEditorStore(editorWith(), deps());
+    store.dispatch({ type: "toast", toast: { key: "copiedToClipboard" } });
+    vi.advanceTimersByTime(1000);
+    store.dispatch({ type: "toast", toast: { key: "copiedToClipboard" } });
+    vi.advanceTimersByTime(toastMs - 1000 - 1);
+    expect(store.getState().toast?.key).toBe("copiedToClipboard");
+    vi.advanceTimersByTime(1);
+    expect(store.getState().toast).toBeNull();
+  });
+
+  it("a new text replaces the old one and restarts the timer", () => {
+    const store = createEditorStore(editorWith(), deps());
+    store.dispatch({ type: "toast", toast: { key: "captureSuccess" } });
+    vi.advanceTimersByTime(2000);
+    store.dispatch({ type: "toast", toast: { key: "savedTo", extra: "/tmp/a" } });
+    vi.advanceTimersByTime(2000);
+    expect(store.getState().toast).toEqual({ key: "savedTo", extra: "/tmp/a" });
+    store.dispatch({ type: "toast", toast: { key: "savedTo", extra: "/tmp/b" } });
+    vi.advanceTimersByTime(toastMs - 1);
+    expect(store.getState().toast?.extra).toBe("/tmp/b");
+    vi.advanceTimersByTime(1);
+    expect(store.getState().toast).toBeNull();
+  });
+});
+
+describe("effects", () => {
+  it("a pasted picture lands in the list, which is read again, and a full list is told after the success", async () => {
+    const lists = { ...emptyLists, captures: [{ id: "n", dataUrl: "t", timestamp: 1 }] };
+    const d = deps({ addCapture: vi.fn(async () => ({ truncated: true, saved: true })), readLists: () => lists });
+    const store = createEditorStore(editorWith(), d);
+    store.dispatch({ type: "incomingImage", dataUrl: "data:x" });
+    expect(store.getState().toast?.key).toBe("captureSuccess");
+    await vi.runAllTicks();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(d.addCapture).toHaveBeenCalledWith("data:x");
+    expect(store.getState().lists.captures).toEqual(lists.captures);
+    expect(store.getState().toast?.key).toBe("captureListFull");
+  });
+
+  it("an add that throws is told as a storage failure", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const store = createEditorStore(editorWith(), deps({ addCapture: () => Promise.reject(new Error("full")) }));
+    store.dispatch({ type: "incomingImage", dataUrl: "data:x" });
+    await vi.waitFor(() => expect(store.getState().toast?.key).toBe("saveImageError"));
+  });
+
+  it("the latch is released 500 ms after a taken capture, not after the store is gone", () => {
+    const d = deps();
+    const store = createEditorStore(editorWith(), d);
+    store.dispatch({ type: "captureResult", url: "data:a", background: false });
+    expect(d.clearHeldKeys).toHaveBeenCalledOnce();
+    vi.advanceTimersByTime(499);
+    expect(d.releaseLatch).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(d.releaseLatch).toHaveBeenCalledOnce();
+    store.dispatch({ type: "captureResult", url: "data:b", background: false });
+    store.dispose();
+    vi.advanceTimersByTime(1000);
+    expect(d.releaseLatch).toHaveBeenCalledOnce();
+  });
+
+  it("reset with don't ask again writes the setting", () => {
+    const d = deps();
+    const store = createEditorStore(editorWith(), d);
+    store.dispatch({ type: "requestReset", confirmOff: false });
+    store.dispatch({ type: "setResetDontAsk", value: true });
+    store.dispatch({ type: "resetAnswer", confirm: true });
+    expect(d.writeResetConfirmOff).toHaveBeenCalledOnce();
+  });
+});

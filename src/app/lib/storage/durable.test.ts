@@ -1,0 +1,128 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fakePicture, installFakeCanvas, installFakeImages, type FakeCanvasWorld, type FakeImages } from "../../../../tests/pages/unit/fakes/canvas";
+import { defaultEditParams } from "../edit/params";
+import {
+  attachDurableStore,
+  clearStorageCache,
+  detachDurableStore,
+  readStorage,
+  removeStorage,
+  writeStorage,
+  type DurableStore,
+} from "./cache";
+import { storageKeys } from "./keys";
+import { pictureKeys } from "./picture-db";
+import { addCapture, addEdit, StorageWriteError } from "./records";
+
+/** A durable store in memory that can be told to refuse writes, as a full disk would. */
+class MemoryStore implements DurableStore {
+  readonly data = new Map<string, string>();
+  refuse = false;
+  async load(keys: readonly string[]) {
+    return new Map(keys.flatMap((k) => (this.data.has(k) ? [[k, this.data.get(k)!] as const] : [])));
+  }
+  async put(key: string, value: string) {
+    const refused = this.refuse;
+    await Promise.resolve();
+    if (refused) throw new DOMException("quota", "QuotaExceededError");
+    this.data.set(key, value);
+  }
+  async remove(key: string) {
+    this.data.delete(key);
+  }
+}
+
+let canvas: FakeCanvasWorld;
+let images: FakeImages;
+let db: MemoryStore;
+
+beforeEach(async () => {
+  localStorage.clear();
+  clearStorageCache();
+  canvas = installFakeCanvas();
+  images = installFakeImages();
+  db = new MemoryStore();
+});
+
+afterEach(() => {
+  detachDurableStore();
+  canvas.restore();
+  images.restore();
+  vi.restoreAllMocks();
+});
+
+describe("picture keys in the durable store", () => {
+  it("moves values out of local storage and serves them from the cache", async () => {
+    localStorage.setItem(storageKeys.captures, "[1]");
+    localStorage.setItem(storageKeys.lang, "en");
+    await attachDurableStore(db, pictureKeys);
+    expect(readStorage(storageKeys.captures)).toBe("[1]");
+    expect(db.data.get(storageKeys.captures)).toBe("[1]");
+    expect(localStorage.getItem(storageKeys.captures)).toBeNull();
+    expect(localStorage.getItem(storageKeys.lang)).toBe("en");
+  });
+
+  it("a stored value survives a new page (a fresh attach), and other windows' events do not drop it", async () => {
+    await attachDurableStore(db, pictureKeys);
+    expect(await writeStorage(storageKeys.editState, "{}")).toBe(true);
+    window.dispatchEvent(new StorageEvent("storage", { key: storageKeys.editState }));
+    clearStorageCache();
+    expect(readStorage(storageKeys.editState)).toBe("{}");
+    detachDurableStore();
+    await attachDurableStore(db, pictureKeys);
+    expect(readStorage(storageKeys.editState)).toBe("{}");
+  });
+
+  it("holds more than local storage's five million characters: three edits with large originals", async () => {
+    await attachDurableStore(db, pictureKeys);
+    const original = `data:image/png;base64,${"A".repeat(2_000_000)}`;
+    for (let i = 0; i < 3; i++) {
+      await addEdit(fakePicture(40, 30, `;r=${i}`), null, original, { ...defaultEditParams() });
+    }
+    detachDurableStore();
+    await attachDurableStore(db, pictureKeys);
+    expect(JSON.parse(readStorage(storageKeys.edits)!)).toHaveLength(3);
+  });
+
+  it("a refused write is reported, and the cache goes back to the last kept value", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await attachDurableStore(db, pictureKeys);
+    await writeStorage(storageKeys.mocks, "kept");
+    db.refuse = true;
+    const pending = writeStorage(storageKeys.mocks, "lost");
+    expect(readStorage(storageKeys.mocks)).toBe("lost"); // seen at once by the page
+    expect(await pending).toBe(false);
+    expect(readStorage(storageKeys.mocks)).toBe("kept");
+  });
+
+  it("a failed write does not undo a later one that worked", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await attachDurableStore(db, pictureKeys);
+    db.refuse = true;
+    const first = writeStorage(storageKeys.mocks, "first");
+    db.refuse = false;
+    const second = writeStorage(storageKeys.mocks, "second");
+    expect(await first).toBe(false);
+    expect(await second).toBe(true);
+    expect(readStorage(storageKeys.mocks)).toBe("second");
+  });
+
+  it("records tell a refused write: addEdit rejects, addCapture says it was not saved", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await attachDurableStore(db, pictureKeys);
+    db.refuse = true;
+    await expect(addEdit(fakePicture(40, 30), null, fakePicture(40, 30), defaultEditParams())).rejects.toBeInstanceOf(StorageWriteError);
+    const { saved } = await addCapture(fakePicture(50, 50));
+    expect(saved).toBe(false);
+    expect(readStorage(storageKeys.captures)).toBeNull();
+  });
+
+  it("a removal empties the key for this page and the store", async () => {
+    await attachDurableStore(db, pictureKeys);
+    await writeStorage(storageKeys.currentCapture, "pic");
+    removeStorage(storageKeys.currentCapture);
+    expect(readStorage(storageKeys.currentCapture)).toBeNull();
+    await Promise.resolve();
+    expect(db.data.has(storageKeys.currentCapture)).toBe(false);
+  });
+});

@@ -1,0 +1,134 @@
+"""Helpers for driving the editor page of the real app: clicks, questions, stored records."""
+
+import json
+import os
+import subprocess
+import tempfile
+
+from harness import wait_until
+
+SYSTEM_PYTHON = "/usr/bin/python3"
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Reads one key of the page's picture storage (IndexedDB), or null.
+IDB_GET = """
+const key = %s;
+const db = await new Promise((ok, no) => { const r = indexedDB.open("lumacrest"); r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+const value = await new Promise((ok, no) => { const r = db.transaction("storage").objectStore("storage").get(key); r.onsuccess = () => ok(r.result ?? null); r.onerror = () => no(r.error); });
+db.close();
+return value;"""
+
+
+def js(value):
+    return json.dumps(value)
+
+
+class EditorPage:
+    """The main window's editor, seen and driven through its page."""
+
+    def __init__(self, app):
+        self.app = app
+
+    def eval(self, script):
+        return self.app.eval("main", script)
+
+    def exists(self, selector):
+        return self.eval(f"return !!document.querySelector({js(selector)});")
+
+    def wait_for(self, selector, what=None, timeout=20.0):
+        wait_until(lambda: self.exists(selector), timeout, what=what or selector)
+
+    def wait_gone(self, selector, timeout=20.0):
+        wait_until(lambda: not self.exists(selector), timeout, what=f"{selector} gone")
+
+    def click(self, selector):
+        ok = self.eval(f"const e = document.querySelector({js(selector)}); if (!e) return false; e.click(); return true;")
+        if not ok:
+            raise AssertionError(f"nothing to click at {selector}")
+
+    def click_text(self, text, within="body"):
+        script = (f"const b = [...document.querySelector({js(within)}).querySelectorAll('button')]"
+                  f".find((e) => e.textContent.trim() === {js(text)});"
+                  " if (!b) return false; b.click(); return true;")
+        if not self.eval(script):
+            raise AssertionError(f"no button {text!r} in {within}")
+
+    def preview_image(self):
+        """The src of the picture in the preview, or None."""
+        return self.eval("const i = document.querySelector('[data-testid=preview-wrapper] img');"
+                         " return i ? i.getAttribute('src') : null;")
+
+    def toast(self):
+        return self.eval("const t = document.querySelector('[data-testid=toast]'); return t ? t.textContent : null;")
+
+    def stored(self, key):
+        text = self.eval(IDB_GET % js(key))
+        return None if text is None else json.loads(text) if key != "lumacrest_current_capture" else text
+
+    def list_length(self, key):
+        value = self.stored(key)
+        return len(value) if value else 0
+
+    def setting(self, key):
+        return self.eval(f"return localStorage.getItem({js(key)});")
+
+    def set_setting(self, key, value):
+        if value is None:
+            self.eval(f"localStorage.removeItem({js(key)}); return true;")
+        else:
+            self.eval(f"localStorage.setItem({js(key)}, {js(value)}); return true;")
+
+    def bg_type(self):
+        return self.eval("const b = document.querySelector('button[aria-pressed=true][title^=g]');"
+                         " return b ? b.getAttribute('title') : 'none';")
+
+
+class XClient:
+    """A window of another X client: a colour to vary the screen, and a file to drag."""
+
+    def __init__(self, display, file_path, x=20, y=700, size=160):
+        self.display = display
+        self.process = subprocess.Popen(
+            [SYSTEM_PYTHON, os.path.join(HERE, "x_client.py"), file_path, str(x), str(y), str(size)],
+            env=dict(os.environ, **display.env(), GDK_BACKEND="x11", NO_AT_BRIDGE="1"),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.x, self.y, self.size = x, y, size
+        self._ready()
+
+    def _ready(self):
+        line = self.process.stdout.readline()
+        if line.strip() != "ready":
+            raise AssertionError(f"the test X client did not start: {line!r}")
+
+    def fill(self, colour):
+        self.process.stdin.write(colour + "\n")
+        self.process.stdin.flush()
+        self._ready()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def write_png(path, width, height, colour_of):
+    """A small RGB PNG without extra libraries."""
+    import struct
+    import zlib
+    raw = b"".join(b"\x00" + bytes(v for x in range(width) for v in colour_of(x, y)) for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+    with open(path, "wb") as out:
+        out.write(data)
+    return data
+
+
+def temp_dir(prefix):
+    return tempfile.mkdtemp(prefix=prefix)

@@ -1,0 +1,276 @@
+"""The editor on the real app: captures, the two questions, paste, drop, copy, export, history,
+restart. One app start is shared by the cases of a class where they can follow each other."""
+
+import base64
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from editor_support import EditorPage, XClient, temp_dir, write_png
+from harness import ARTIFACTS, App, AppTestCase, wait_until
+from pngread import decode_png
+
+SHOTS = os.path.join(ARTIFACTS, "screenshots")
+PREVIEW = "[data-testid=preview-wrapper] img"
+
+
+def data_url_bytes(url):
+    return base64.b64decode(url.split(",", 1)[1])
+
+
+class EditorOnTheRealApp(AppTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        os.makedirs(SHOTS, exist_ok=True)
+        cls.files = temp_dir("lumacrest-editor-files-")
+        cls.pasted = write_png(os.path.join(cls.files, "pasted.png"), 64, 48, lambda x, y: (x * 4, y * 5, 200))
+        cls.dropped_path = os.path.join(cls.files, "dropped.png")
+        cls.dropped = write_png(cls.dropped_path, 50, 70, lambda x, y: (250, x * 5, y * 3))
+        cls.client = XClient(cls.display, cls.dropped_path)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.client.stop()
+        shutil.rmtree(cls.files, ignore_errors=True)
+        super().tearDownClass()
+
+    def start_editor(self, **kwargs):
+        app = self.start_app(**kwargs)
+        page = EditorPage(app)
+        page.set_setting("lumacrest_lang", "en")
+        app.request({"op": "reload", "window": "main"})
+        app.wait_loaded(("main",))
+        page.wait_for("[data-testid=main-area]", "the editor")
+        return app, page
+
+    colours = iter(f"#{n:02x}{(n * 37) % 256:02x}{(n * 91) % 256:02x}" for n in range(10, 250))
+
+    def vary_screen(self):
+        """Changes what a screen capture sees, so that no two captures are equal."""
+        self.client.fill(next(self.colours))
+
+    def capture(self, app, window="main"):
+        self.vary_screen()
+        self.assertEqual(app.invoke(window, "capture_fullscreen"), {"ok": True, "value": None})
+
+    def take_capture(self, app, page):
+        before = page.preview_image()
+        self.capture(app)
+        wait_until(lambda: (lambda s: s and s != before)(page.preview_image()), what="the capture in the preview")
+        return page.preview_image()
+
+    def real_click(self, app, page, selector, button="1"):
+        """A click through the X server, as the user's pointer would make it."""
+        rect = page.eval(f"const r = document.querySelector({selector!r}).getBoundingClientRect();"
+                         " return [r.left + r.width / 2, r.top + r.height / 2];")
+        main = app.windows()["main"]
+        self.display.run("xdotool", "mousemove", str(int(main["x"] + rect[0])), str(int(main["y"] + rect[1])),
+                         "click", button)
+
+    def focus_main(self, app):
+        xid = app.windows()["main"]["xid"]
+        self.display.run("xdotool", "windowfocus", "--sync", str(xid), check=False)
+
+    def test_captures_and_the_two_questions(self):
+        app, page = self.start_editor()
+        self.display.screenshot(os.path.join(SHOTS, "editor-empty.png"))
+        first = self.take_capture(app, page)
+        self.assertTrue(first.startswith("data:image/png;base64,"))
+        wait_until(lambda: page.list_length("lumacrest_captures") == 1, what="the capture listed")
+        self.display.screenshot(os.path.join(SHOTS, "editor-picture.png"))
+
+        # A background capture asks first; each answer does its own thing.
+        for answer, shown_after, loads in (("Later", True, False), ("Later & minimize", False, False),
+                                           ("Open in editor", True, True)):
+            listed = page.list_length("lumacrest_captures")
+            shown = page.preview_image()
+            self.assertTrue(app.invoke("main", "hide_to_background")["ok"])
+            self.capture(app, window="floating")
+            page.wait_for("[data-testid=background-prompt]", "the background prompt")
+            wait_until(lambda: app.windows()["main"]["visible"], what="main shown for the prompt")
+            if answer == "Later":
+                self.display.screenshot(os.path.join(SHOTS, "dialog-background-prompt.png"))
+            page.click_text(answer, "[data-testid=background-prompt]")
+            page.wait_gone("[data-testid=background-prompt]")
+            wait_until(lambda: page.list_length("lumacrest_captures") == listed + 1, what=f"{answer}: listed")
+            wait_until(lambda: app.windows()["main"]["visible"] == shown_after, what=f"{answer}: main shown or not")
+            if loads:
+                wait_until(lambda: page.preview_image() != shown, what="opened in the editor")
+            else:
+                self.assertEqual(page.preview_image(), shown, f"{answer} leaves the picture")
+            if not shown_after:
+                self.assertTrue(app.invoke("floating", "show_app")["ok"])
+                wait_until(lambda: app.windows()["main"]["visible"], what="main back")
+
+        # With an edit active a new capture asks what to do with it.
+        page.click("button[aria-label=g2]")
+        wait_until(lambda: page.bg_type() == "g2", what="a background chosen")
+        for answer, loads, kept_bg in (("Cancel", False, "g2"), ("Keep edits", True, "g2"), ("Start fresh", True, "none")):
+            listed = page.list_length("lumacrest_captures")
+            shown = page.preview_image()
+            self.capture(app)
+            page.wait_for("[data-testid=active-edits]", "the active-edits question")
+            if answer == "Cancel":
+                self.display.screenshot(os.path.join(SHOTS, "dialog-active-edits.png"))
+            page.click_text(answer, "[data-testid=active-edits]")
+            page.wait_gone("[data-testid=active-edits]")
+            if loads:
+                wait_until(lambda: page.preview_image() != shown, what=f"{answer}: loaded")
+                wait_until(lambda: page.list_length("lumacrest_captures") == listed + 1, what=f"{answer}: listed")
+            else:
+                self.assertEqual(page.preview_image(), shown)
+                self.assertEqual(page.list_length("lumacrest_captures"), listed)
+            self.assertEqual(page.bg_type(), kept_bg, answer)
+
+    def test_paste_drop_copy_and_export(self):
+        downloads = None
+        app, page = self.start_editor()
+        downloads = os.path.join(app.home, "Downloads")
+
+        # Paste: another program's PNG on the X clipboard, Ctrl+V in the window.
+        clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i",
+                                 os.path.join(self.files, "pasted.png")], env=dict(os.environ, **self.display.env()))
+        self.addCleanup(lambda: clip.poll() is None and (clip.terminate(), clip.wait(5)))
+        clip.wait(10)  # xclip forks a server that keeps the selection
+        self.focus_main(app)
+        self.display.run("xdotool", "key", "--clearmodifiers", "ctrl+v")
+        wait_until(lambda: page.preview_image() is not None, what="the pasted picture")
+        self.assertEqual(data_url_bytes(page.preview_image()), self.pasted)
+        self.assertEqual(page.toast(), "Capture taken")
+
+        # Drop: a file dragged from another X client onto the main area.
+        rect = page.eval("const r = document.querySelector('[data-testid=main-area]').getBoundingClientRect();"
+                         " return [r.left + r.width / 2, r.top + r.height / 2];")
+        main = app.windows()["main"]
+        target = (int(main["x"] + rect[0]), int(main["y"] + rect[1]))
+        source = (self.client.x + self.client.size // 2, self.client.y + self.client.size // 2)
+        self.display.run("xdotool", "mousemove", str(source[0]), str(source[1]), "mousedown", "1")
+        for step in range(1, 11):
+            x = source[0] + (target[0] - source[0]) * step // 10
+            y = source[1] + (target[1] - source[1]) * step // 10
+            self.display.run("xdotool", "mousemove", str(x), str(y))
+        wait_until(lambda: page.exists("[data-testid=drop-overlay]"), what="the drop overlay")
+        self.display.screenshot(os.path.join(SHOTS, "editor-drop-overlay.png"))
+        self.display.run("xdotool", "mouseup", "1")
+        wait_until(lambda: (lambda s: s and data_url_bytes(s) == self.dropped)(page.preview_image()),
+                   what="the dropped picture")
+
+        # Copy: another program reads the rendered PNG from the clipboard.
+        self.real_click(app, page, "header button[title=Copy]")
+        wait_until(lambda: page.toast() == "Copied to clipboard", what="the copy toast")
+        copied = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
+                                env=dict(os.environ, **self.display.env()), capture_output=True, timeout=10).stdout
+        self.assertEqual(copied[:8], b"\x89PNG\r\n\x1a\n")
+
+        # Export without a capture folder: a download, named after the title, never overwriting.
+        def export(fmt, title=None):
+            page.click_text("Export", "header")
+            page.wait_for("[data-testid=export-modal]")
+            page.click_text(fmt, "[data-testid=export-modal]")
+            if title is not None:
+                page.eval("const i = document.querySelector('[data-testid=export-modal] input[type=text]');"
+                          " const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+                          f" set.call(i, {title!r}); i.dispatchEvent(new Event('input', {{ bubbles: true }})); return true;")
+            page.click_text("Export", "[data-testid=export-modal]")
+            page.wait_gone("[data-testid=export-modal]")
+
+        export("PNG", "shot")
+        png_path = os.path.join(downloads, "shot.png")
+        wait_until(lambda: os.path.exists(png_path) and os.path.getsize(png_path) > 0, what="shot.png downloaded")
+        wait_until(lambda: page.toast() == "Exported as PNG", what="the export toast")
+        with open(png_path, "rb") as f:
+            exported = f.read()
+        self.assertEqual(exported, copied, "the copied PNG is the rendered picture")
+        self.assertEqual((lambda i: (i["width"], i["height"]))(decode_png(exported)),
+                         (lambda i: (i["width"], i["height"]))(decode_png(copied)))
+        export("PNG", "shot")
+        wait_until(lambda: os.path.exists(os.path.join(downloads, "shot (1).png")), what="a second name")
+        export("JPEG", "shot")
+        jpg = os.path.join(downloads, "shot.jpg")
+        wait_until(lambda: os.path.exists(jpg) and os.path.getsize(jpg) > 0, what="shot.jpg")
+        wait_until(lambda: page.toast() == "Exported as JPEG", what="the JPEG toast")
+        with open(jpg, "rb") as f:
+            self.assertEqual(f.read(3), b"\xff\xd8\xff")
+        export("WEBP", "shot")
+        webp = os.path.join(downloads, "shot.webp")
+        wait_until(lambda: os.path.exists(webp) and os.path.getsize(webp) > 0, what="shot.webp")
+        with open(webp, "rb") as f:
+            head = f.read(12)
+        self.assertEqual((head[:4], head[8:12]), (b"RIFF", b"WEBP"))
+
+        # With a capture folder the host writes the file there; a missing folder downloads.
+        folder = tempfile.mkdtemp(prefix="lumacrest-export-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        page.set_setting("lumacrest_save_folder", folder)
+        export("PNG", "in-folder")
+        wait_until(lambda: os.path.exists(os.path.join(folder, "in-folder.png")), what="saved into the folder")
+        wait_until(lambda: page.toast() == f"Saved to {folder}", what="the saved-to toast")
+        self.assertFalse(os.path.exists(os.path.join(downloads, "in-folder.png")))
+        page.set_setting("lumacrest_save_folder", os.path.join(folder, "missing"))
+        export("PNG", "fallback")
+        wait_until(lambda: os.path.exists(os.path.join(downloads, "fallback.png")), what="downloaded instead")
+        wait_until(lambda: page.toast() == "Exported as PNG", what="the download toast")
+
+    def test_history_theme_and_restart(self):
+        home = tempfile.mkdtemp(prefix="lumacrest-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        app, page = self.start_editor(home=home)
+        self.take_capture(app, page)
+        undo, redo = "header button[aria-label=Undo]", "header button[aria-label=Redo]"
+        self.assertTrue(page.eval(f"return document.querySelector({undo!r}).disabled;"))
+        page.click("button[aria-label=g3]")
+        wait_until(lambda: not page.eval(f"return document.querySelector({undo!r}).disabled;"), what="undo offered")
+        page.click(undo)
+        wait_until(lambda: page.bg_type() == "none", what="undone")
+        self.assertFalse(page.eval(f"return document.querySelector({redo!r}).disabled;"))
+        page.click(redo)
+        wait_until(lambda: page.bg_type() == "g3", what="redone")
+
+        page.click("header button[aria-label='Dark Mode']")
+        wait_until(lambda: page.eval("return document.documentElement.classList.contains('dark');"), what="dark")
+        self.display.screenshot(os.path.join(SHOTS, "editor-dark.png"))
+        wait_until(lambda: (page.stored("lumacrest_edit_state") or {}).get("bgType") == "g3", what="autosaved")
+        thumbnail = page.stored("lumacrest_current_capture")
+        app.stop()
+
+        app = self.start_app(home=home)
+        page = EditorPage(app)
+        page.wait_for(PREVIEW, "the restored picture")
+        self.assertEqual(page.bg_type(), "g3")
+        self.assertTrue(page.eval("return document.documentElement.classList.contains('dark');"))
+        self.assertEqual(page.stored("lumacrest_current_capture"), thumbnail)
+        self.assertTrue(page.preview_image().startswith("data:image/jpeg"), "the restored picture is the thumbnail")
+
+        # Spanish, and the dialogs of the layout.
+        page.set_setting("lumacrest_lang", "es")
+        app.request({"op": "reload", "window": "main"})
+        app.wait_loaded(("main",))
+        page.wait_for(PREVIEW)
+        self.display.screenshot(os.path.join(SHOTS, "editor-spanish.png"))
+        page.click_text("Exportar", "header")
+        page.wait_for("[data-testid=export-modal]")
+        page.click_text("JPEG", "[data-testid=export-modal]")
+        self.display.screenshot(os.path.join(SHOTS, "dialog-export.png"))
+        page.click_text("Cancelar", "[data-testid=export-modal]")
+        page.click("button[aria-label='Restablecer todo']")
+        page.wait_for("[data-testid=reset-question]")
+        self.display.screenshot(os.path.join(SHOTS, "dialog-reset.png"))
+        page.click_text("Cancelar", "[data-testid=reset-question]")
+        page.click("[data-tool=mockup]")
+        page.eval("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('iPhone 15')).click();"
+                  " return true;")
+        page.click("[data-tool=templates]")
+        page.wait_for("[data-testid=remove-mockup]", "the remove-mockup question")
+        self.display.screenshot(os.path.join(SHOTS, "dialog-remove-mockup.png"))
+        page.click_text("Cancelar", "[data-testid=remove-mockup]")
+        self.real_click(app, page, "[data-testid=main-area]", button="3")
+        page.wait_for("[data-testid=context-menu]", "the context menu")
+        self.display.screenshot(os.path.join(SHOTS, "editor-context-menu.png"))
+
+
+if __name__ == "__main__":
+    unittest.main()
