@@ -77,7 +77,7 @@ describe("CaptureGallery", () => {
 describe("GalleryView", () => {
   const edit = (id: string, timestamp: number): EditItem => ({ id, dataUrl: `data:image/jpeg;base64,${id}`, originalDataUrl: "o", editParams: {} as never, timestamp });
 
-  it("saves every edited item, not only the filtered ones, under editada_ names", () => {
+  it("saves every edited item, not only the filtered ones, under editada_ names", async () => {
     const list = [edit("a", Date.now()), edit("b", 1000)];
     const names: string[] = [];
     const click = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
@@ -86,7 +86,7 @@ describe("GalleryView", () => {
     inEnglish(<GalleryView view="editadas" items={list} onEdit={() => {}} onListChanged={() => {}} />);
     fireEvent.click(screen.getByRole("button", { name: "Today" }));
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    expect(names).toEqual([`editada_${list[0].timestamp}.png`, "editada_1000.png"]);
+    await vi.waitFor(() => expect(names).toEqual([`editada_${list[0].timestamp}.png`, "editada_1000.png"]));
     click.mockRestore();
   });
 

@@ -1,5 +1,5 @@
 import { useI18n } from "../lib/i18n";
-import { downloadUrl, saveAllFiles, saveAllPrefix, type GalleryViewId } from "../lib/gallery";
+import { downloadAll, saveAllFiles, saveAllPrefix, type GalleryViewId } from "../lib/gallery";
 import { storageKeys, type CaptureItem, type EditItem, type MockItem } from "../lib/storage";
 import { deleteStoredItem } from "../lib/templates/templates";
 import { CaptureGallery } from "./capture-gallery";
@@ -33,7 +33,7 @@ export function GalleryView(props: GalleryViewProps) {
     showSaveAll: prefix !== null,
     onSaveAll: () => {
       if (prefix === null) return;
-      for (const file of saveAllFiles(items, prefix)) downloadUrl(file.dataUrl, file.fileName);
+      void downloadAll(saveAllFiles(items, prefix));
     },
   };
   // Each view keeps its own filter: a new key starts a fresh gallery.

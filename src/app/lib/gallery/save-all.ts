@@ -29,3 +29,18 @@ export const saveAllPrefix: Record<GalleryViewId, string | null> = {
   editadas: "editada_",
   mocks: "mock_",
 };
+
+/**
+ * A link's download starts only after the web view has decided about its navigation, and a newer
+ * link navigation in the same page cancels one still being decided: so each file gets its own
+ * turn, this far apart.
+ */
+export const downloadGapMs = 150;
+
+/** Downloads the files one after the other, each in its own turn. */
+export async function downloadAll(files: readonly SaveAllFile[], gapMs = downloadGapMs): Promise<void> {
+  for (const [index, file] of files.entries()) {
+    if (index > 0) await new Promise((resolve) => setTimeout(resolve, gapMs));
+    downloadUrl(file.dataUrl, file.fileName);
+  }
+}
