@@ -260,20 +260,12 @@ class GallerySeed:
                     for i, url in enumerate(pictures)]
         edits = [{"id": f"e{i}", "dataUrl": url, "originalDataUrl": url,
                   "editParams": {}, "timestamp": 1_700_000_000_000 + i} for i, url in enumerate(pictures[:2])]
+        harness.store_pictures(app, {"lumacrest_captures": json.dumps(captures), "lumacrest_edits": json.dumps(edits)})
         app.eval("main", """
-            const db = await new Promise((ok, fail) => {
-              const r = indexedDB.open("lumacrest", 1);
-              r.onupgradeneeded = () => r.result.createObjectStore("storage");
-              r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error);
-            });
-            const tx = db.transaction("storage", "readwrite");
-            tx.objectStore("storage").put(%s, "lumacrest_captures");
-            tx.objectStore("storage").put(%s, "lumacrest_edits");
-            await new Promise((ok) => { tx.oncomplete = ok; });
             localStorage.setItem("lumacrest_onboarding_done", "1");
             localStorage.setItem("lumacrest_shortcut", "Ctrl + S");
             localStorage.setItem("lumacrest_lang", "en");
-            return true;""" % (json.dumps(json.dumps(captures)), json.dumps(json.dumps(edits))))
+            return true;""")
 
     def jpeg(self, width, height, colour):
         data = subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:{colour}", "jpeg:-"],
@@ -296,6 +288,9 @@ class Galleries(GallerySeed, harness.AppTestCase):
 
         pictures = [self.jpeg(1920, 1080, "#cc2222"), self.jpeg(100, 50, "#2222cc"), self.jpeg(400, 800, "#22aa22")]
         self.seed(first, [url for _, url in pictures])
+        # Quitting (not a signal) lets the web view write its local storage to disk.
+        first.eval("main", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 50); return true;")
+        self.assertEqual(first.wait_exit(30), 0)
         first.stop()
 
         app = self.start_app(home=first.home)

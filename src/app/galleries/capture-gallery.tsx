@@ -115,6 +115,9 @@ export function CaptureGallery<T extends GalleryItem>({
                   src={item.previewUrl ?? item.dataUrl}
                   alt="capture"
                   draggable={false}
+                  // Thirty full-size thumbnails: the grid paints first, the pictures follow.
+                  decoding="async"
+                  loading="lazy"
                   className="size-full object-contain"
                 />
                 <div className="pointer-events-none absolute inset-0 bg-black/0 transition-colors group-hover:bg-black/10" />
