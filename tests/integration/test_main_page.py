@@ -75,7 +75,9 @@ class MainPage:
             "main", "return document.getAnimations().every((a) => a.playState !== 'running' || "
                     "a.effect.getComputedTiming().iterations === Infinity);"), what="animations done")
         # Pulsing fields would never hold still: freeze them where they are for the picture.
-        self.app.eval("main", "document.getAnimations().forEach((a) => a.pause()); return true;")
+        self.app.eval("main", "document.getAnimations().forEach((a) => a.pause());"
+                              "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                              "return true;")
         path = os.path.join(SHOTS, f"main-page-{name}.png")
         previous = None
 

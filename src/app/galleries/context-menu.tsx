@@ -1,4 +1,5 @@
 import { useEffect, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 
 export interface MenuEntry {
   label: string;
@@ -8,7 +9,8 @@ export interface MenuEntry {
 
 /**
  * A small floating menu at the pointer. Any click or scroll anywhere closes it, and Escape too
- * when `closeOnEscape` is set.
+ * when `closeOnEscape` is set. It is placed on the body so that the pointer position holds even
+ * inside a view that slid in (a transform would make the view the frame of fixed positions).
  */
 export function ContextMenu({
   x,
@@ -48,7 +50,7 @@ export function ContextMenu({
     };
   }, [onClose, closeOnEscape]);
 
-  return (
+  return createPortal(
     <div
       role="menu"
       className="fixed z-50 animate-[fadeIn_0.1s_ease-out_both] rounded-lg border border-zinc-200 bg-white py-1 text-[13px] shadow-lg dark:border-zinc-800 dark:bg-zinc-900"
@@ -69,6 +71,7 @@ export function ContextMenu({
           {entry.label}
         </button>
       ))}
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -1,8 +1,13 @@
 import type { ReactNode } from "react";
+import { createPortal } from "react-dom";
 
-/** The frame both shortcut dialogs share: a dimmed, blurred layer above everything and a card. */
+/**
+ * The frame both shortcut dialogs share: a dimmed, blurred layer above everything and a card. It
+ * is placed on the body, since a view that slides in (a transform) would otherwise hold the fixed
+ * layer inside itself.
+ */
 export function ShortcutModalCard({ title, description, icon, children }: { title: string; description: string; icon?: ReactNode; children: ReactNode }) {
-  return (
+  return createPortal(
     <div className="fixed inset-0 z-[100] flex items-center justify-center bg-black/30 px-4 backdrop-blur-sm">
       <div
         role="dialog"
@@ -15,7 +20,8 @@ export function ShortcutModalCard({ title, description, icon, children }: { titl
         <p className="mt-1 text-center text-xs text-zinc-500 dark:text-zinc-400">{description}</p>
         {children}
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }
 
