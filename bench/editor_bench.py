@@ -77,9 +77,13 @@ def main():
         colours = (f"#{(n * 53) % 256:02x}{(n * 97) % 256:02x}{(n * 29) % 256:02x}" for n in range(1, 1000))
         for run in range(max(options.runs, options.stored)):
             client.fill(next(colours))
-            sent = app.eval("main", """
+            # The overlay opened from the main window on screen; the region is the whole screen
+            # less a column per run, so that no two pictures are equal.
+            app.invoke("main", "start_capture")
+            wait_until(lambda: app.windows()["capture"]["visible"], what="the overlay")
+            sent = app.eval("capture", f"""
                 const sent = performance.timeOrigin + performance.now();
-                await window.__LUMACREST__.invoke("capture_fullscreen");
+                await window.__LUMACREST__.invoke("capture_region", {{ x: 0, y: 0, w: {3840 - run}, h: 2160 }});
                 return sent;""", timeout=60)
             bench = wait_until(lambda: (lambda b: b if len(b["painted"]) > run and len(b["arrivals"]) > run else None)(
                 app.eval("main", "return window.__bench")), timeout=60, what="the picture painted")

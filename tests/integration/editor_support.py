@@ -2,6 +2,7 @@
 
 import json
 import os
+import select
 import subprocess
 import tempfile
 
@@ -86,7 +87,7 @@ class EditorPage:
 class XClient:
     """A window of another X client: a colour to vary the screen, and a file to drag."""
 
-    def __init__(self, display, file_path, x=20, y=700, size=160):
+    def __init__(self, display, file_path, x=1740, y=100, size=160):
         self.display = display
         self.process = subprocess.Popen(
             [SYSTEM_PYTHON, os.path.join(HERE, "x_client.py"), file_path, str(x), str(y), str(size)],
@@ -95,10 +96,19 @@ class XClient:
         self.x, self.y, self.size = x, y, size
         self._ready()
 
+    def _line(self, timeout=20.0):
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        return self.process.stdout.readline() if ready else "(nothing in time)"
+
     def _ready(self):
-        line = self.process.stdout.readline()
+        line = self._line()
         if line.strip() != "ready":
             raise AssertionError(f"the test X client did not start: {line!r}")
+
+    def wait_drag_begin(self):
+        line = self._line()
+        if line.strip() != "drag-begin":
+            raise AssertionError(f"no drag started: {line!r}")
 
     def fill(self, colour):
         self.process.stdin.write(colour + "\n")

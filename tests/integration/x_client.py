@@ -3,7 +3,7 @@
 It shows one window filled with a colour (so that successive screen captures differ) that is
 also a drag source offering one file as text/uri-list, as a file manager would. Each line read
 from standard input is a colour ("#rrggbb") to fill the window with; "ready" is printed once
-the window is on screen and after each change has been drawn.
+the window is on screen and after each change has been drawn, "drag-begin" when a drag starts.
 
     /usr/bin/python3 x_client.py FILE X Y SIZE
 """
@@ -24,19 +24,20 @@ def main():
     window.set_decorated(False)
     window.set_default_size(size, size)
     window.move(x, y)
-    area = Gtk.DrawingArea()
+    area = Gtk.EventBox()
     colour = Gdk.RGBA()
-    colour.parse("#336699")
 
-    def draw(_widget, cr):
-        cr.set_source_rgb(colour.red, colour.green, colour.blue)
-        cr.paint()
-        return False
+    def fill(text):
+        colour.parse(text)
+        area.override_background_color(Gtk.StateFlags.NORMAL, colour)
+        window.override_background_color(Gtk.StateFlags.NORMAL, colour)
+        area.queue_draw()
 
-    area.connect("draw", draw)
+    fill("#336699")
     area.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
     area.drag_source_add_uri_targets()
     area.connect("drag-data-get", lambda _w, _ctx, data, _info, _time: data.set_uris([uri]))
+    area.connect("drag-begin", lambda *_: print("drag-begin", flush=True))
     window.add(area)
 
     def announce():
@@ -54,8 +55,7 @@ def main():
         if not line:
             Gtk.main_quit()
             return False
-        colour.parse(line.strip())
-        area.queue_draw()
+        fill(line.strip())
         GLib.timeout_add(150, announce)
         return True
 

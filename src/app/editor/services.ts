@@ -50,6 +50,17 @@ export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void): 
     writeResetConfirmOff: () => writeSetting(storageKeys.resetConfirm, "off"),
     clearHeldKeys: latch.clearHeldKeys,
     releaseLatch: latch.releaseLatch,
+    afterPaint: (work) => {
+      // A hidden window paints no frames: then a short wait stands in for the frame.
+      let done = false;
+      const once = () => {
+        if (done) return;
+        done = true;
+        work();
+      };
+      requestAnimationFrame(() => setTimeout(once, 0));
+      setTimeout(once, 250);
+    },
   };
 }
 

@@ -58,7 +58,8 @@ export type EditorAction =
  * completions come back as actions.
  */
 export type EditorEffect =
-  | { type: "addCapture"; url: string; announceFull: boolean }
+  /** `afterPaint`: the picture was just loaded, so its thumbnail waits until it is on screen. */
+  | { type: "addCapture"; url: string; announceFull: boolean; afterPaint: boolean }
   | { type: "showWindow" }
   | { type: "sendToBackground" }
   | { type: "clearHeldKeys" }

@@ -40,7 +40,7 @@ function unchanged(state: EditorState): StepResult {
 function takePicture(state: EditorState, url: string, ctx: StepContext, announceFull: boolean): StepResult {
   return {
     state: { ...state, image: url, hasCapture: true, fileName: ctx.newFileName() },
-    effects: [{ type: "addCapture", url, announceFull }],
+    effects: [{ type: "addCapture", url, announceFull, afterPaint: true }],
   };
 }
 
@@ -110,7 +110,7 @@ export function step(state: EditorState, action: EditorAction, ctx: StepContext)
       }
       const later: EditorState = { ...closed, pendingCapture: null };
       const effects: EditorEffect[] =
-        pending === null ? [] : [{ type: "addCapture", url: pending, announceFull: true }];
+        pending === null ? [] : [{ type: "addCapture", url: pending, announceFull: true, afterPaint: false }];
       if (action.answer === "laterMinimize") effects.push({ type: "sendToBackground" });
       return { state: later, effects };
     }

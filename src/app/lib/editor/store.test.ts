@@ -63,6 +63,20 @@ describe("effects", () => {
     expect(store.getState().toast?.key).toBe("captureListFull");
   });
 
+  it("a loaded picture is listed after it is painted; a picture left for later at once", () => {
+    const painted: (() => void)[] = [];
+    const d = deps({ afterPaint: (work) => painted.push(work) });
+    const store = createEditorStore(editorWith(), d);
+    store.dispatch({ type: "captureResult", url: "data:shown", background: false });
+    expect(d.addCapture).not.toHaveBeenCalled();
+    painted.forEach((work) => work());
+    expect(d.addCapture).toHaveBeenCalledWith("data:shown");
+    store.dispatch({ type: "captureResult", url: "data:later", background: true });
+    store.dispatch({ type: "promptAnswer", answer: "laterMinimize" });
+    expect(d.addCapture).toHaveBeenCalledWith("data:later");
+    expect(d.sendToBackground).toHaveBeenCalledOnce();
+  });
+
   it("an add that throws is told as a storage failure", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const store = createEditorStore(editorWith(), deps({ addCapture: () => Promise.reject(new Error("full")) }));
@@ -70,7 +84,7 @@ describe("effects", () => {
     await vi.waitFor(() => expect(store.getState().toast?.key).toBe("saveImageError"));
   });
 
-  it("the latch is released 500 ms after a taken capture, not after the store is gone", () => {
+  it("the latch is released 500 ms after a taken capture; a store that is gone cancels it", () => {
     const d = deps();
     const store = createEditorStore(editorWith(), d);
     store.dispatch({ type: "captureResult", url: "data:a", background: false });

@@ -27,6 +27,8 @@ export interface EditorDeps extends StepContext {
   /** The in-app shortcut's held keys and capture latch. */
   clearHeldKeys(): void;
   releaseLatch(): void;
+  /** Runs work after the next frame is painted (the picture first, its thumbnail later). */
+  afterPaint?(work: () => void): void;
   timers?: Timers;
 }
 
@@ -36,14 +38,13 @@ export interface EditorStore {
   getState(): EditorState;
   dispatch(action: EditorAction): void;
   subscribe(listener: Listener): () => void;
-  /** Cancels waiting timers; later completions still update the state but no timer is started. */
+  /** Cancels the waiting timers (the toast's and the shortcut latch's). */
   dispose(): void;
 }
 
 export function createEditorStore(initial: EditorState, deps: EditorDeps): EditorStore {
   const timers = deps.timers ?? browserTimers;
   let state = initial;
-  let disposed = false;
   const listeners = new Set<Listener>();
   const toastTimer = new Debounce(timers);
   const latchTimers = new Set<ReturnType<Timers["setTimeout"]>>();
@@ -62,22 +63,29 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
       toastTimer.cancel();
       return;
     }
-    if (!disposed) toastTimer.start(toastMs, () => dispatch({ type: "toastExpired", toast }));
+    toastTimer.start(toastMs, () => dispatch({ type: "toastExpired", toast }));
+  }
+
+  const afterPaint = deps.afterPaint ?? ((work: () => void) => work());
+
+  function storeCapture(url: string, announceFull: boolean): void {
+    void deps
+      .addCapture(url)
+      .catch((error: unknown) => {
+        console.warn("[editor] capture not kept:", error);
+        return { truncated: false, saved: false };
+      })
+      .then(({ truncated, saved }) => {
+        dispatch({ type: "listsRead", lists: { captures: deps.readLists().captures } });
+        dispatch({ type: "captureStored", truncated, saved, announceFull });
+      });
   }
 
   function run(effect: EditorEffect): void {
     switch (effect.type) {
       case "addCapture":
-        void deps
-          .addCapture(effect.url)
-          .catch((error: unknown) => {
-            console.warn("[editor] capture not kept:", error);
-            return { truncated: false, saved: false };
-          })
-          .then(({ truncated, saved }) => {
-            dispatch({ type: "listsRead", lists: { captures: deps.readLists().captures } });
-            dispatch({ type: "captureStored", truncated, saved, announceFull: effect.announceFull });
-          });
+        if (effect.afterPaint) afterPaint(() => storeCapture(effect.url, effect.announceFull));
+        else storeCapture(effect.url, effect.announceFull);
         return;
       case "showWindow":
         void deps.showWindow().catch(() => {});
@@ -93,7 +101,6 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
           deps.releaseLatch();
           return;
         }
-        if (disposed) return;
         {
           const id = timers.setTimeout(() => {
             latchTimers.delete(id);
@@ -119,7 +126,6 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
       return () => listeners.delete(listener);
     },
     dispose() {
-      disposed = true;
       toastTimer.cancel();
       for (const id of latchTimers) timers.clearTimeout(id);
       latchTimers.clear();
