@@ -261,3 +261,20 @@ class AppTestCase(unittest.TestCase):
         # Stopped also when starting fails half-way, so no app outlives its test.
         self.addCleanup(app.stop)
         return app.start()
+
+
+def store_pictures(app, values, window="main"):
+    """Writes texts under keys of the pages' picture database (where the lists of pictures live),
+    as an earlier run of the app would have left them; the pages read them at their next start."""
+    app.eval(window, """
+        const values = %s;
+        const db = await new Promise((ok, fail) => {
+          const r = indexedDB.open("lumacrest", 1);
+          r.onupgradeneeded = () => r.result.createObjectStore("storage");
+          r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error);
+        });
+        const tx = db.transaction("storage", "readwrite");
+        for (const [key, value] of Object.entries(values)) tx.objectStore("storage").put(value, key);
+        await new Promise((ok, fail) => { tx.oncomplete = ok; tx.onerror = () => fail(tx.error); });
+        db.close();
+        return true;""" % json.dumps(values))

@@ -67,6 +67,9 @@ class EditorOnTheRealApp(AppTestCase):
         app = self.start_app(**kwargs)
         page = EditorPage(app)
         page.set_setting("lumacrest_lang", "en")
+        # Past the first run: the onboarding done and an in-app shortcut recorded.
+        page.set_setting("lumacrest_onboarding_done", "1")
+        page.set_setting("lumacrest_shortcut", "Ctrl + Alt + K")
         app.request({"op": "reload", "window": "main"})
         app.wait_loaded(("main",))
         page.wait_for("[data-testid=main-area]", "the editor")
@@ -336,6 +339,11 @@ class StorageRoomOnA4KScreen(AppTestCase):
         app = self.start_app(home=home)
         page = EditorPage(app)
         page.set_setting("lumacrest_lang", "en")
+        # Past the first run: the onboarding done and an in-app shortcut recorded.
+        page.set_setting("lumacrest_onboarding_done", "1")
+        page.set_setting("lumacrest_shortcut", "Ctrl + Alt + K")
+        app.request({"op": "reload", "window": "main"})
+        app.wait_loaded(("main",))
         page.wait_for("[data-testid=main-area]")
         for n in range(30):
             before = page.preview_image()

@@ -1,7 +1,7 @@
 // The main window's page: header, sidebar, views and the editor's dialogs over one store.
 
-import { useCallback, useMemo, useRef, useState } from "react";
-import { invoke } from "../lib/desktop";
+import { useCallback, useMemo, useRef } from "react";
+import { sendToBackground } from "../lib/background";
 import { editParamKeys, type EditParams } from "../lib/edit/params";
 import {
   copyImage,
@@ -30,8 +30,6 @@ import {
   CanvasPreview,
   CodeSnippetPanel,
   CropSlot,
-  SaveTemplateSlot,
-  ShortcutConfigSlot,
   GallerySlot,
   MockupPanel,
   PropertiesPanel,
@@ -41,12 +39,14 @@ import {
 } from "./parts";
 import { clipboardTarget, editorDeps, exportTarget, readEditorLists, readSetting } from "./services";
 import { Sidebar } from "./sidebar";
-import { useEditorStore } from "./use-editor-store";
+import { RenameTemplateDialog, SaveTemplateDialog } from "./panels/templates-dialogs";
+import { useTemplates } from "./panels/use-templates";
+import { BackgroundLifecycle } from "../settings/background-lifecycle";
+import { ShortcutConfigModal } from "../shortcut/shortcut-config-modal";
+import { useInAppShortcut } from "../shortcut/use-in-app-shortcut";
 
-/** Goes to the background; the settings' own routine takes this place once it exists. */
-function sendToBackground(): void {
-  invoke("hide_to_background").catch(() => {});
-}
+type Templates = ReturnType<typeof useTemplates>;
+import { useEditorStore } from "./use-editor-store";
 
 type Setters = { [K in keyof EditParams as `on${Capitalize<K>}Change`]: (value: EditParams[K]) => void };
 
@@ -61,23 +61,24 @@ function fieldSetters(dispatch: (a: EditorAction) => void): Setters {
 }
 
 export function Editor() {
-  // The in-app shortcut's held keys and capture latch; its hook shares these.
-  const pressedRef = useRef(new Set<string>());
-  const triggeredRef = useRef(false);
+  // The in-app shortcut's held keys and capture latch live in its hook, made after the store.
+  const shortcutRefs = useRef<ReturnType<typeof useInAppShortcut> | null>(null);
   const { state, store } = useEditorStore(() =>
     editorDeps(
       {
-        clearHeldKeys: () => pressedRef.current.clear(),
+        clearHeldKeys: () => shortcutRefs.current?.pressedRef.current.clear(),
         releaseLatch: () => {
-          triggeredRef.current = false;
+          if (shortcutRefs.current) shortcutRefs.current.triggeredRef.current = false;
         },
       },
-      sendToBackground,
+      () => void sendToBackground(),
     ),
   );
   const dispatch = store.dispatch;
+  const setCapturing = useCallback((capturing: boolean) => dispatch({ type: "setCapturing", capturing }), [dispatch]);
+  const inAppShortcut = useInAppShortcut(state.capturing, state.showShortcutConfig, setCapturing);
+  shortcutRefs.current = inAppShortcut;
   const contentRef = useRef<HTMLDivElement | null>(null);
-  const [saveTemplateOpen, setSaveTemplateOpen] = useState(false);
   const wrapperRef = useRef<HTMLDivElement | null>(null);
 
   const applyParams = useCallback((params: EditParams) => dispatch({ type: "applyParams", params }), [dispatch]);
@@ -121,6 +122,12 @@ export function Editor() {
   );
 
   const setters = useMemo(() => fieldSetters(dispatch), [dispatch]);
+  const templates = useTemplates({
+    render: () => ops.render(1),
+    params: () => store.getState().params,
+    applyParams,
+    onSaved: () => dispatch({ type: "toast", toast: { key: "templateSaved" } }),
+  });
   // Stable, so the preview renders again only when what it shows changes.
   const previewHandlers = useMemo(
     () => ({
@@ -133,14 +140,6 @@ export function Editor() {
 
   return (
     <div className="flex h-screen flex-col bg-white text-zinc-900 dark:bg-zinc-950 dark:text-zinc-100">
-      {state.showShortcutConfig ? (
-        <ShortcutConfigSlot
-          onConfirm={(combo) => {
-            dispatch({ type: "setShortcut", shortcut: combo });
-            dispatch({ type: "setShowShortcutConfig", show: false });
-          }}
-        />
-      ) : null}
       <Header
         view={state.view}
         dark={state.dark}
@@ -150,7 +149,9 @@ export function Editor() {
         onRedo={handleRedo}
         onView={(view) => dispatch({ type: "setView", view })}
         onSave={() => void saveEdit(ops)}
-        onSaveTemplate={() => state.image && setSaveTemplateOpen(true)}
+        onSaveTemplate={() => {
+          if (store.getState().image) templates.openSave();
+        }}
         onCopy={() => void copyImage(ops, clipboardTarget)}
         onExport={() => dispatch({ type: "openExport" })}
         onToggleDark={() => dispatch({ type: "toggleDark" })}
@@ -169,6 +170,7 @@ export function Editor() {
           contentRef={contentRef}
           wrapperRef={wrapperRef}
           ops={ops}
+          templates={templates}
         />
       </div>
 
@@ -195,7 +197,18 @@ export function Editor() {
       {state.dialogs.activeEdits ? <ActiveEditsQuestion dispatch={dispatch} /> : null}
       {state.dialogs.resetOpen ? <ResetQuestion dontAsk={state.dialogs.resetDontAsk} dispatch={dispatch} /> : null}
       {state.dialogs.backgroundPrompt ? <BackgroundCapturePrompt dispatch={dispatch} /> : null}
-      <SaveTemplateSlot open={saveTemplateOpen} onClose={() => setSaveTemplateOpen(false)} />
+      {templates.saveDialog ? <SaveTemplateDialog {...templates.saveDialog} /> : null}
+      {templates.renameDialog ? <RenameTemplateDialog {...templates.renameDialog} /> : null}
+      <BackgroundLifecycle />
+      {state.showShortcutConfig ? (
+        <ShortcutConfigModal
+          onConfirm={(text) => {
+            inAppShortcut.setCombo(text);
+            dispatch({ type: "setShortcut", shortcut: text });
+            dispatch({ type: "setShowShortcutConfig", show: false });
+          }}
+        />
+      ) : null}
     </div>
   );
 }
@@ -208,6 +221,7 @@ function ViewArea({
   contentRef,
   wrapperRef,
   ops,
+  templates,
 }: {
   state: EditorState;
   dispatch: (a: EditorAction) => void;
@@ -216,14 +230,24 @@ function ViewArea({
   contentRef: React.RefObject<HTMLDivElement | null>;
   wrapperRef: React.RefObject<HTMLDivElement | null>;
   ops: OperationDeps;
+  templates: Templates;
 }) {
   const { view } = state;
   if (view === "capturas" || view === "editadas" || view === "mocks") {
     const items =
       view === "capturas" ? state.lists.captures : view === "editadas" ? state.lists.edits : state.lists.mocks;
     return (
-      <div className="min-w-0 flex-1 overflow-auto" style={{ animation: "slideRight 0.2s ease-out" }}>
-        <GallerySlot view={view} items={items} onEdit={(edit: GalleryEdit) => dispatch({ type: "galleryEdit", ...edit })} />
+      <div
+        key={view}
+        className="min-w-0 flex-1 overflow-auto"
+        style={{ animation: `slideRight 0.2s ease-out ${view === "capturas" ? 0 : 0.05}s both` }}
+      >
+        <GallerySlot
+          view={view}
+          items={items}
+          onEdit={(edit: GalleryEdit) => dispatch({ type: "galleryEdit", ...edit })}
+          onListChanged={() => dispatch({ type: "listsRead", lists: readEditorLists() })}
+        />
       </div>
     );
   }
@@ -267,7 +291,7 @@ function ViewArea({
       />
       {shows && state.image ? (
         <div className="flex shrink-0" data-testid="side-panel">
-          <SidePanel state={state} image={state.image} dispatch={dispatch} setters={setters} ops={ops} />
+          <SidePanel state={state} image={state.image} dispatch={dispatch} setters={setters} ops={ops} templates={templates} />
         </div>
       ) : null}
     </>
@@ -280,17 +304,28 @@ function SidePanel({
   dispatch,
   setters,
   ops,
+  templates,
 }: {
   state: EditorState;
   image: string;
   dispatch: (a: EditorAction) => void;
   setters: Setters;
   ops: OperationDeps;
+  templates: Templates;
 }) {
   const { params } = state;
   switch (sidePanelFor(state.tool)) {
     case "templates":
-      return <TemplatesPanel items={state.lists.templates} />;
+      return (
+        <TemplatesPanel
+          items={templates.items}
+          activeName={templates.activeName}
+          onSave={templates.openSave}
+          onApply={templates.apply}
+          onDelete={templates.remove}
+          onRename={templates.openRename}
+        />
+      );
     case "mockup":
       return (
         <MockupPanel

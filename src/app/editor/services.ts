@@ -2,6 +2,7 @@
 // React-free state module gets them as plain functions.
 
 import { currentWindow, invoke } from "../lib/desktop";
+import { readSetting, writeSetting } from "../lib/settings";
 import type { EditorDeps, EditorLists, ExportTarget } from "../lib/editor";
 import {
   addCapture,
@@ -15,22 +16,8 @@ import {
   type TemplateItem,
 } from "../lib/storage";
 
-/** A setting read straight from local storage (not through the read cache). */
-export function readSetting(key: string): string | null {
-  try {
-    return window.localStorage.getItem(key);
-  } catch {
-    return null;
-  }
-}
-
-export function writeSetting(key: string, value: string): void {
-  try {
-    window.localStorage.setItem(key, value);
-  } catch (error) {
-    console.warn(`[storage] could not write ${key}:`, error);
-  }
-}
+// Settings are read straight from local storage, not through the read cache.
+export { readSetting, writeSetting };
 
 export function readEditorLists(): EditorLists {
   return {

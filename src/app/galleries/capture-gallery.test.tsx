@@ -1,0 +1,103 @@
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { I18nProvider } from "../lib/i18n";
+import { clearStorageCache, readList, storageKeys, writeList, type EditItem } from "../lib/storage";
+import { CaptureGallery, type GalleryItem } from "./capture-gallery";
+import { GalleryView } from "./gallery-view";
+
+const hour = 3_600_000;
+const item = (id: string, hoursOld: number): GalleryItem => ({ id, dataUrl: `data:image/jpeg;base64,${id}`, timestamp: Date.now() - hoursOld * hour });
+
+// The first render loads the icon set and the texts; on a busy machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
+beforeEach(() => {
+  localStorage.clear();
+  clearStorageCache();
+  localStorage.setItem("lumacrest_lang", "en");
+});
+afterEach(cleanup);
+
+const inEnglish = (ui: React.ReactNode) => render(<I18nProvider>{ui}</I18nProvider>);
+
+describe("CaptureGallery", () => {
+  const items = [item("a", 1), item("b", 30), item("c", 24 * 10)];
+
+  it("filters by date with the counter and shows the no-results state", () => {
+    inEnglish(<CaptureGallery items={items} onDelete={() => {}} />);
+    expect(screen.getByTestId("gallery-counter")).toHaveTextContent("3 / 3");
+    fireEvent.click(screen.getByRole("button", { name: "Today" }));
+    expect(screen.getByRole("button", { name: "Today" })).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByTestId("gallery-counter")).toHaveTextContent("1 / 3");
+    expect(screen.getAllByAltText("capture")).toHaveLength(1);
+    fireEvent.click(screen.getByRole("button", { name: "Week" }));
+    expect(screen.getByTestId("gallery-counter")).toHaveTextContent("2 / 3");
+    inEnglish(<CaptureGallery items={[item("z", 100)]} onDelete={() => {}} />);
+    fireEvent.click(screen.getAllByRole("button", { name: "Today" })[1]);
+    expect(screen.getByText("No results for this filter")).toBeInTheDocument();
+  });
+
+  it("shows the empty state without filters or footer", () => {
+    inEnglish(<CaptureGallery items={[]} onDelete={() => {}} emptyMessage="No captures" emptySubtext="Press the key combination" />);
+    expect(screen.getByText("No captures")).toBeInTheDocument();
+    expect(screen.getByText("Press the key combination")).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "All" })).toBeNull();
+    expect(screen.queryByRole("button", { name: "Export PDF" })).toBeNull();
+  });
+
+  it("edits with Enter, deletes with Delete and from the context menu", () => {
+    const onEdit = vi.fn();
+    const onDelete = vi.fn();
+    inEnglish(<CaptureGallery items={items} onDelete={onDelete} onEdit={onEdit} showSaveAll onSaveAll={() => {}} />);
+    const tiles = screen.getAllByRole("button", { name: /^Capture / });
+    fireEvent.keyDown(tiles[0], { key: "Enter" });
+    expect(onEdit).toHaveBeenCalledWith(items[0]);
+    fireEvent.keyDown(tiles[1], { key: "Delete" });
+    expect(onDelete).toHaveBeenCalledWith("b");
+    fireEvent.click(tiles[2]);
+    expect(onEdit).toHaveBeenCalledTimes(1);
+    fireEvent.contextMenu(tiles[2], { clientX: 40, clientY: 50 });
+    const menu = screen.getByRole("menu");
+    expect(within(menu).getAllByRole("menuitem").map((e) => e.textContent)).toEqual(["Edit", "Delete"]);
+    fireEvent.click(within(menu).getByRole("menuitem", { name: "Delete" }));
+    expect(onDelete).toHaveBeenLastCalledWith("c");
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(screen.getByRole("button", { name: "Save" })).toBeInTheDocument();
+  });
+
+  it("shows no edit entry without an edit handler and closes the menu on Escape", () => {
+    inEnglish(<CaptureGallery items={items} onDelete={() => {}} />);
+    fireEvent.contextMenu(screen.getAllByRole("button", { name: /^Capture / })[0]);
+    expect(within(screen.getByRole("menu")).getAllByRole("menuitem").map((e) => e.textContent)).toEqual(["Delete"]);
+    fireEvent.keyDown(window, { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+});
+
+describe("GalleryView", () => {
+  const edit = (id: string, timestamp: number): EditItem => ({ id, dataUrl: `data:image/jpeg;base64,${id}`, originalDataUrl: "o", editParams: {} as never, timestamp });
+
+  it("saves every edited item, not only the filtered ones, under editada_ names", async () => {
+    const list = [edit("a", Date.now()), edit("b", 1000)];
+    const names: string[] = [];
+    const click = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
+      names.push(this.download);
+    });
+    inEnglish(<GalleryView view="editadas" items={list} onEdit={() => {}} onListChanged={() => {}} />);
+    fireEvent.click(screen.getByRole("button", { name: "Today" }));
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    await vi.waitFor(() => expect(names).toEqual([`editada_${list[0].timestamp}.png`, "editada_1000.png"]));
+    click.mockRestore();
+  });
+
+  it("deletes from the stored list and asks for a reload; the captures view has no save all", () => {
+    const stored = [item("a", 1), item("b", 2)];
+    writeList(storageKeys.captures, stored);
+    const onListChanged = vi.fn();
+    inEnglish(<GalleryView view="capturas" items={stored} onEdit={() => {}} onListChanged={onListChanged} />);
+    expect(screen.queryByRole("button", { name: "Save" })).toBeNull();
+    fireEvent.keyDown(screen.getAllByRole("button", { name: /^Capture / })[0], { key: "Delete" });
+    expect(readList<GalleryItem>(storageKeys.captures).map((i) => i.id)).toEqual(["b"]);
+    expect(onListChanged).toHaveBeenCalledOnce();
+  });
+});

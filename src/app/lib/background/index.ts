@@ -1,0 +1,10 @@
+export {
+  closeGoesToBackground,
+  hideToBackground,
+  isBackgroundEnabled,
+  quitApp,
+  resendBackgroundShortcut,
+  sendToBackground,
+  setBackgroundMode,
+} from "./lifecycle";
+export { installWindowLifecycle } from "./window-handlers";

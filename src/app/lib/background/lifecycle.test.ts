@@ -1,0 +1,113 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { installFakeBridge, type FakeBridge } from "../../../../tests/pages/unit/fake-bridge";
+import { storageKeys } from "../storage/keys";
+import { resendBackgroundShortcut, sendToBackground } from "./lifecycle";
+import { installWindowLifecycle } from "./window-handlers";
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  localStorage.clear();
+  bridge = installFakeBridge();
+});
+afterEach(() => bridge.uninstall());
+
+function store(values: Record<string, string>) {
+  for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
+}
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+describe("sendToBackground", () => {
+  it.each<[string, Record<string, string>, { command: string; args: unknown }[], string | null]>([
+    [
+      "registers the trimmed shortcut first when background mode is on",
+      { [storageKeys.bgEnabled]: "1", [storageKeys.bgShortcut]: "  Ctrl + Shift + F12 " },
+      [
+        { command: "set_background_mode", args: { enabled: true, shortcut: "Ctrl + Shift + F12" } },
+        { command: "hide_to_background", args: {} },
+      ],
+      "  Ctrl + Shift + F12 ",
+    ],
+    [
+      "removes an invalid stored shortcut",
+      { [storageKeys.bgEnabled]: "1", [storageKeys.bgShortcut]: "F12" },
+      [{ command: "hide_to_background", args: {} }],
+      null,
+    ],
+    [
+      "leaves everything alone with background mode off",
+      { [storageKeys.bgEnabled]: "0", [storageKeys.bgShortcut]: "F12" },
+      [{ command: "hide_to_background", args: {} }],
+      "F12",
+    ],
+  ])("%s", async (_name, stored, calls, shortcutAfter) => {
+    store(stored);
+    await sendToBackground();
+    expect(bridge.calls).toEqual(calls);
+    expect(localStorage.getItem(storageKeys.bgShortcut)).toBe(shortcutAfter);
+    expect(localStorage.getItem(storageKeys.bgAuto)).toBe("1");
+  });
+
+  it("still hides when the host refuses the shortcut", async () => {
+    store({ [storageKeys.bgEnabled]: "1", [storageKeys.bgShortcut]: "Ctrl + META" });
+    window.__LUMACREST__!.invoke = (command, args) => {
+      bridge.calls.push({ command, args });
+      return command === "set_background_mode" ? Promise.reject("refused") : Promise.resolve(null);
+    };
+    await sendToBackground();
+    expect(bridge.commands()).toEqual(["set_background_mode", "hide_to_background"]);
+  });
+});
+
+describe("start-up re-send", () => {
+  it.each<[string, Record<string, string>, unknown[], string | null]>([
+    ["sends the trimmed stored shortcut", { [storageKeys.bgEnabled]: "1", [storageKeys.bgShortcut]: " Alt + K " }, [{ enabled: true, shortcut: "Alt + K" }], " Alt + K "],
+    ["removes a stored F12", { [storageKeys.bgEnabled]: "1", [storageKeys.bgShortcut]: "F12" }, [], null],
+    ["does nothing with background mode off", { [storageKeys.bgShortcut]: "Alt + K" }, [], "Alt + K"],
+    ["does nothing without a shortcut", { [storageKeys.bgEnabled]: "1" }, [], null],
+  ])("%s", async (_name, stored, args, after) => {
+    store(stored);
+    resendBackgroundShortcut();
+    await flush();
+    expect(bridge.calls.map((c) => c.args)).toEqual(args);
+    expect(localStorage.getItem(storageKeys.bgShortcut)).toBe(after);
+  });
+});
+
+describe("close and minimise", () => {
+  it("asks the close question until the first trip to the background, then goes straight there", async () => {
+    let asked = 0;
+    const remove = installWindowLifecycle(() => asked++);
+    await flush();
+    bridge.emit("window:close-requested");
+    expect(asked).toBe(1);
+    expect(bridge.commands()).toEqual([]);
+    localStorage.setItem(storageKeys.bgAuto, "1");
+    bridge.emit("window:close-requested");
+    await flush();
+    expect(asked).toBe(1);
+    expect(bridge.commands()).toEqual(["hide_to_background"]);
+    remove();
+    await flush();
+    expect(bridge.listenerCount("window:close-requested")).toBe(0);
+  });
+
+  it("goes to the background when a resize leaves the window minimised", async () => {
+    let minimized = false;
+    window.__LUMACREST__!.invoke = (command, args) => {
+      bridge.calls.push({ command, args });
+      return Promise.resolve(command === "window.is_minimized" ? minimized : null);
+    };
+    installWindowLifecycle(() => {});
+    await flush();
+    bridge.emit("window:resized", { width: 10, height: 10 });
+    await flush();
+    expect(bridge.commands()).toEqual(["window.is_minimized"]);
+    minimized = true;
+    bridge.emit("window:resized", { width: 0, height: 0 });
+    await flush();
+    await flush();
+    expect(bridge.commands()).toEqual(["window.is_minimized", "window.is_minimized", "hide_to_background"]);
+    expect(localStorage.getItem(storageKeys.bgAuto)).toBe("1");
+  });
+});
