@@ -112,6 +112,12 @@ class EditorToolsTest(harness.AppTestCase):
             }).start()
         finally:
             harness.BINARY = binary
+        # Past the first run: the onboarding done and an in-app shortcut recorded.
+        cls.app.eval("main", 'localStorage.setItem("lumacrest_lang", "en");'
+                             ' localStorage.setItem("lumacrest_onboarding_done", "1");'
+                             ' localStorage.setItem("lumacrest_shortcut", "Ctrl + Alt + K"); return true;')
+        cls.app.request({"op": "reload", "window": "main"})
+        cls.app.wait_loaded(("main",))
         cls.clipboard_owner = None
 
     @classmethod

@@ -1,6 +1,6 @@
 // The components the editor places but other parts of the page provide: the preview and the
 // side panels, the galleries, the settings view, the crop dialog. Each slot below is where one
-// of them renders; a slot whose component is not there yet renders an empty, labelled area.
+// of them renders.
 
 import type { CaptureItem, EditItem, MockItem } from "../lib/storage";
 import { GalleryView } from "../galleries/gallery-view";
@@ -8,11 +8,6 @@ import type { GalleryEdit } from "../lib/editor";
 
 export { PropertiesPanel, MockupPanel } from "./panels";
 export { CanvasPreview } from "./preview";
-
-function EmptySlot({ name }: { name: string }) {
-  return <div data-slot={name} className="h-full w-full" />;
-}
-
 
 export { CodeSnippetPanel } from "./panels/code-snippet-panel";
 export { WordPanel } from "./panels/word-panel";
