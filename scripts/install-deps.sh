@@ -20,7 +20,7 @@ test_packages=(
   python3 python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1 python3-dbus
   chromium clang libclang-rt-14-dev webkit2gtk-driver
   tesseract-ocr tesseract-ocr-eng fonts-dejavu-core
-  poppler-utils img2pdf
+  poppler-utils img2pdf openbox
 )
 
 wanted=("${build_packages[@]}")

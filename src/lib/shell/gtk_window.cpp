@@ -36,6 +36,21 @@ gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointe
   return FALSE;
 }
 
+// Minimising keeps the window's size, so no configure event tells the page; the page checks
+// for minimising when it hears of a resize, so a change of the minimised state is reported
+// as one.
+gboolean on_window_state_event(GtkWidget* widget, GdkEventWindowState* event, gpointer data) {
+  if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)) return FALSE;
+  auto* window = static_cast<NativeWindow*>(data);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  run_guarded("a window's state change",
+              [&] { window_resized(*window, width * scale, height * scale); });
+  return FALSE;
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
   run_guarded("a window's destruction", [&] { window_destroyed(*window); });
@@ -171,6 +186,7 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   watch_first_paint(*raw);
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete_event), raw);
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure_event), raw);
+  g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state_event), raw);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), raw);
   windows_.emplace(attributes.label, std::move(native));
 
