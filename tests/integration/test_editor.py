@@ -241,7 +241,7 @@ class EditorOnTheRealApp(AppTestCase):
         wait_until(lambda: os.path.exists(os.path.join(downloads, "fallback.png")), what="downloaded instead")
         wait_until(lambda: page.toast() == "Exported as PNG", what="the download toast")
 
-    def test_drag_from_another_client_shows_the_drop_overlay(self):
+    def test_drag_from_another_client_opens_the_picture(self):
         app, page = self.start_editor()
         # A file dragged from another X client onto the main area.
         rect = page.eval("const r = document.querySelector('[data-testid=main-area]').getBoundingClientRect();"
@@ -264,9 +264,17 @@ class EditorOnTheRealApp(AppTestCase):
             return page.exists("[data-testid=drop-overlay]")
         wait_until(over_target, what="the drop overlay")
         self.shot(page, "editor-drop-overlay.png")
+        self.assertIsNone(page.preview_image())
         self.display.run("xdotool", "mouseup", "1")
-        # WebKitGTK hands the page the dragged file's URI but no File; the overlay goes.
         page.wait_gone("[data-testid=drop-overlay]")
+        # The page gets only the file's URI from the web view; the host hands it that picture.
+        wait_until(lambda: page.preview_image() is not None, what="the dropped picture in the preview")
+        self.assertEqual(data_url_bytes(page.preview_image()), self.dropped)
+        self.assertTrue(page.preview_image().startswith("data:image/png;base64,"))
+        self.shot(page, "editor-dropped-picture.png")
+        # A drop is handed out once; asked again, the host has nothing.
+        self.assertFalse(page.eval("try { return (await fetch('/__lumacrest/dropped-picture')).ok; }"
+                                   " catch { return false; }"))
 
     def test_history_theme_and_restart(self):
         home = tempfile.mkdtemp(prefix="lumacrest-home-")
