@@ -79,7 +79,7 @@ void watch_file_drops(WebKitWebView* view) {
   auto* state = new FileDrop();
   g_object_set_data_full(G_OBJECT(view), kStateKey, state,
                          [](gpointer drop) { delete static_cast<FileDrop*>(drop); });
-  // Connected before WebKit's own handlers run, which only observe here.
+  // These run before the web view's own handlers and only look at the drop.
   g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), nullptr);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), state);
 }
