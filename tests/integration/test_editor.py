@@ -244,17 +244,16 @@ class EditorOnTheRealApp(AppTestCase):
         wait_until(lambda: os.path.exists(os.path.join(downloads, "fallback.png")), what="downloaded instead")
         wait_until(lambda: page.toast() == "Exported as PNG", what="the download toast")
 
-    def test_drag_from_another_client_shows_the_drop_overlay(self):
-        app, page = self.start_editor()
-        # A file dragged from another X client onto the main area.
+    def drag_onto_main_area(self, app, page, client, shot=None):
+        """Drags the client's file onto the main area with the real pointer and drops it."""
         rect = page.eval("const r = document.querySelector('[data-testid=main-area]').getBoundingClientRect();"
                          " return [r.left + r.width / 2, r.top + r.height / 2];")
         main = app.windows()["main"]
         target = (int(main["x"] + rect[0]), int(main["y"] + rect[1]))
-        source = (self.client.x + self.client.size // 2, self.client.y + self.client.size // 2)
+        source = (client.x + client.size // 2, client.y + client.size // 2)
         self.display.run("xdotool", "mousemove", str(source[0]), str(source[1]), "mousedown", "1")
         self.display.run("xdotool", "mousemove_relative", "10", "10", "mousemove_relative", "10", "10")
-        self.client.wait_drag_begin()
+        client.wait_drag_begin()
         steps = iter(range(1, 1000))
 
         def over_target():
@@ -266,10 +265,32 @@ class EditorOnTheRealApp(AppTestCase):
             self.display.run("xdotool", "mousemove", str(x), str(y))
             return page.exists("[data-testid=drop-overlay]")
         wait_until(over_target, what="the drop overlay")
-        self.shot(page, "editor-drop-overlay.png")
+        if shot:
+            self.shot(page, shot)
         self.display.run("xdotool", "mouseup", "1")
-        # WebKitGTK hands the page the dragged file's URI but no File; the overlay goes.
         page.wait_gone("[data-testid=drop-overlay]")
+
+    def test_drag_from_another_client_opens_the_picture(self):
+        app, page = self.start_editor()
+        # The web view gives the page only the dragged files' URIs; the host hands it the picture.
+        # A file that is not a picture gives none, and the picture dropped after it is the only capture.
+        text_path = os.path.join(self.files, "notes.txt")
+        with open(text_path, "w") as out:
+            out.write("not a picture\n")
+        text_client = XClient(self.display, text_path, y=300)
+        self.addCleanup(text_client.stop)
+        self.drag_onto_main_area(app, page, text_client)
+        self.drag_onto_main_area(app, page, self.client, shot="editor-drop-overlay.png")
+        wait_until(lambda: page.preview_image() is not None, what="the dropped picture in the preview")
+        self.assertEqual(data_url_bytes(page.preview_image()), self.dropped)
+        self.assertTrue(page.preview_image().startswith("data:image/png;base64,"))
+        self.assertEqual(page.toast(), "Capture taken")
+        wait_until(lambda: page.list_length("lumacrest_captures") == 1, what="the capture listed")
+        self.shot(page, "editor-dropped-picture.png")
+        # A drop is handed out once; asked again, the host has nothing.
+        self.assertFalse(page.eval("try { return (await fetch('/__lumacrest/dropped-picture')).ok; }"
+                                   " catch { return false; }"))
+        self.assertEqual(page.list_length("lumacrest_captures"), 1)
 
     def test_history_theme_and_restart(self):
         home = tempfile.mkdtemp(prefix="lumacrest-home-")

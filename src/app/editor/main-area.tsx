@@ -1,5 +1,6 @@
 import { Download, ImageIcon } from "lucide-react";
 import type { DragEvent, MouseEvent, ReactNode } from "react";
+import { takeDroppedPicture } from "../lib/desktop";
 import { useI18n } from "../lib/i18n";
 import { readFileAsDataUrl } from "./hooks";
 
@@ -9,6 +10,12 @@ export type MainContent = "capturing" | "preview" | "empty";
 export function droppedImage(event: Pick<DragEvent, "dataTransfer">): File | null {
   const file = event.dataTransfer?.files?.[0];
   return file && file.type.startsWith("image/") ? file : null;
+}
+
+/** True when the drop names files by URI only (a drop from another program). */
+export function droppedFileUris(event: Pick<DragEvent, "dataTransfer">): boolean {
+  const data = event.dataTransfer;
+  return !!data && data.files.length === 0 && Array.from(data.types).includes("text/uri-list");
 }
 
 /** The editor view's main area: drop target and right-click surface around the preview. */
@@ -39,8 +46,13 @@ export function MainArea({
     e.preventDefault();
     onDragOver(false);
     const file = droppedImage(e);
-    if (!file) return;
-    void readFileAsDataUrl(file).then((url) => url && onImage(url));
+    if (file) {
+      void readFileAsDataUrl(file).then((url) => url && onImage(url));
+    } else if (droppedFileUris(e)) {
+      void takeDroppedPicture()
+        .then((picture) => (picture ? readFileAsDataUrl(picture) : ""))
+        .then((url) => url && onImage(url));
+    }
   };
   return (
     <div

@@ -79,3 +79,20 @@ export function listWindows(): Promise<WindowInfo[]> {
 export function pickFolder(title?: string): Promise<string | null> {
   return invoke<string | null>("dialog.open", { directory: true, title: title ?? null });
 }
+
+/**
+ * The picture of the file just dropped on this window from another program. The web view
+ * names such files but gives the page no File for them; the host serves the first file of
+ * that drop, once, when it is a picture. Null when the drop held no picture.
+ */
+export async function takeDroppedPicture(): Promise<Blob | null> {
+  if (!isDesktop()) return null;
+  try {
+    const response = await fetch("/__lumacrest/dropped-picture", { cache: "no-store" });
+    if (!response.ok) return null;
+    const picture = await response.blob();
+    return picture.type.startsWith("image/") ? picture : null;
+  } catch {
+    return null;
+  }
+}

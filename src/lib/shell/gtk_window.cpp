@@ -3,6 +3,7 @@
 
 #include "bridge_protocol.hpp"
 #include "gtk_app.hpp"
+#include "gtk_file_drop.hpp"
 #include "gtk_first_paint.hpp"
 #include "webkit_bridge.hpp"
 
@@ -173,6 +174,7 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
 
   native->view = create_web_view(*this, *native);
   watch_web_process(*native);
+  watch_file_drops(native->view);
   if (!attributes.resizable) {
     gtk_widget_set_size_request(GTK_WIDGET(native->view), width, height);
   }

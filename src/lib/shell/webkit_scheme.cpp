@@ -8,6 +8,7 @@
 
 #include "base64.hpp"
 #include "gtk_app.hpp"
+#include "gtk_file_drop.hpp"
 #include "page_assets.hpp"
 #include "page_server.hpp"
 #include "webkit_downloads.hpp"
@@ -49,6 +50,10 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto payload = app->take_payload(path);
     if (!payload) return finish_with_error(request, "no such event payload");
     served = ServedAsset{200, "application/json", *payload, std::nullopt};
+  } else if (path == kDroppedPicturePath) {
+    auto picture = take_dropped_picture(webkit_uri_scheme_request_get_web_view(request));
+    if (!picture) return finish_with_error(request, picture.error_text());
+    served = std::move(picture.value());
   } else {
     if (!context.assets) return finish_with_error(request, "no pages are embedded");
     served = serve_page_asset(*context.assets, path, context.content_security_policy, fresh_nonce);
