@@ -45,6 +45,14 @@ def pss_kib(pids):
     return total
 
 
+def process_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return "?"
+
+
 def group_pids(pgid):
     pids = []
     for entry in os.listdir("/proc"):
@@ -99,7 +107,10 @@ def main():
             const v = await new Promise((ok) => { const r = db.transaction("storage").objectStore("storage").get("lumacrest_captures"); r.onsuccess = () => ok(r.result); });
             db.close();
             return v ? JSON.parse(v).length : 0;""") >= min(options.stored, 30), timeout=120, what="captures stored")
-        pss = pss_kib(group_pids(app.process.pid))
+        pids = group_pids(app.process.pid)
+        pss = pss_kib(pids)
+        for pid in sorted(pids):
+            print(f"  PSS of {process_name(pid)} ({pid}): {pss_kib([pid]) / 1024:.0f} MB")
         print(f"PSS of the app with a 4K picture and {min(options.stored, 30)} stored captures: "
               f"{pss / 1024:.0f} MB (goal: under 350 MB)")
     finally:

@@ -6,7 +6,7 @@ import { listen } from "../lib/desktop";
 import type { EditParams } from "../lib/edit/params";
 import { Autosave, EditHistory, type EditorAction, type HistoryFlags } from "../lib/editor";
 import { saveEditState, setCurrentCapture, storageKeys } from "../lib/storage";
-import { writeSetting } from "./services";
+import { afterNextPaint, writeSetting } from "./services";
 
 export interface UndoRedo extends HistoryFlags {
   handleUndo(): void;
@@ -52,6 +52,7 @@ export function useAutosave(
         setCurrentCapture,
         saveEditState,
         onFailure: (e) => failureRef.current(e),
+        afterPaint: afterNextPaint,
       }),
   );
   useEffect(() => () => autosave.dispose(), [autosave]);

@@ -33,6 +33,18 @@ export interface ShortcutLatch {
   releaseLatch(): void;
 }
 
+/** Runs work after the next frame is painted; a hidden window paints none: then a short wait stands in. */
+export function afterNextPaint(work: () => void): void {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    work();
+  };
+  requestAnimationFrame(() => setTimeout(once, 0));
+  setTimeout(once, 250);
+}
+
 export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void): EditorDeps {
   return {
     newFileName: () => defaultFileName(),
@@ -50,17 +62,7 @@ export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void): 
     writeResetConfirmOff: () => writeSetting(storageKeys.resetConfirm, "off"),
     clearHeldKeys: latch.clearHeldKeys,
     releaseLatch: latch.releaseLatch,
-    afterPaint: (work) => {
-      // A hidden window paints no frames: then a short wait stands in for the frame.
-      let done = false;
-      const once = () => {
-        if (done) return;
-        done = true;
-        work();
-      };
-      requestAnimationFrame(() => setTimeout(once, 0));
-      setTimeout(once, 250);
-    },
+    afterPaint: afterNextPaint,
   };
 }
 

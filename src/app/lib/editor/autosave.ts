@@ -12,6 +12,11 @@ export interface AutosaveDeps {
   saveEditState(state: EditState): Promise<void>;
   /** A write that could not be kept. */
   onFailure(error: unknown): void;
+  /**
+   * Runs work after the next frame is painted: a new picture is shown before its thumbnail is
+   * made. Calls run in the order made.
+   */
+  afterPaint?(work: () => void): void;
 }
 
 export class Autosave {
@@ -19,6 +24,7 @@ export class Autosave {
   private image: string | null = null;
   private params: EditParams | null = null;
   private dark = false;
+  private imageGeneration = 0;
   private readonly save: Debounce;
 
   constructor(
@@ -37,7 +43,17 @@ export class Autosave {
     this.image = image;
     this.params = params;
     this.dark = dark;
-    if (imageChanged) this.deps.setCurrentCapture(image).catch((e: unknown) => this.deps.onFailure(e));
+    if (imageChanged) {
+      const keep = () => this.deps.setCurrentCapture(image).catch((e: unknown) => this.deps.onFailure(e));
+      // A removal is not deferred, so a thumbnail waiting for the frame must not outlive it.
+      const generation = ++this.imageGeneration;
+      if (image === null || !this.deps.afterPaint) void keep();
+      else {
+        this.deps.afterPaint(() => {
+          if (generation === this.imageGeneration) void keep();
+        });
+      }
+    }
     if (image === null) {
       this.save.cancel();
       return;

@@ -1,22 +1,23 @@
 // JPEG thumbnails of the pictures kept in the lists and snapshots, remembered for the last few
 // inputs: the Editor thumbnails the same picture for the current capture and the edit state.
+// They are made in a worker where the web view has one, so that the page stays responsive.
+
+import { defaultThumbnailLimit, drawThumbnail, jpegQuality, thumbnailSize } from "./thumbnail-draw";
+import type { ThumbnailReply, ThumbnailRequest } from "./thumbnail-worker";
+
+export { defaultThumbnailLimit, thumbnailSize };
 
 const memoLimit = 8;
 
-/** Key: the limit in decimal, ":", the whole input. Insertion order is the order of eviction. */
-const memo = new Map<string, Promise<string>>();
-
-export const defaultThumbnailLimit = 1920;
-const jpegQuality = 0.85;
-
-/** The thumbnail size: never enlarged, longest side at most `limit`, no side under 1. */
-export function thumbnailSize(width: number, height: number, limit: number): { width: number; height: number } {
-  const s = Math.min(1, limit / Math.max(width, height));
-  return {
-    width: Math.max(1, Math.round(width * s)),
-    height: Math.max(1, Math.round(height * s)),
-  };
+interface Remembered {
+  limit: number;
+  /** The input itself, not a copy: a 4K picture's data URL is megabytes long. */
+  dataUrl: string;
+  pending: Promise<string>;
 }
+
+/** Oldest first: the order of eviction. */
+const memo: Remembered[] = [];
 
 function decode(dataUrl: string): Promise<HTMLImageElement | null> {
   return new Promise((resolve) => {
@@ -27,7 +28,8 @@ function decode(dataUrl: string): Promise<HTMLImageElement | null> {
   });
 }
 
-async function makeThumbnail(dataUrl: string, limit: number): Promise<string> {
+/** On the page's own thread: where no worker can draw. */
+async function makeThumbnailHere(dataUrl: string, limit: number): Promise<string> {
   const img = await decode(dataUrl);
   if (!img) return dataUrl;
   const size = thumbnailSize(img.naturalWidth, img.naturalHeight, limit);
@@ -36,14 +38,57 @@ async function makeThumbnail(dataUrl: string, limit: number): Promise<string> {
   canvas.height = size.height;
   const ctx = canvas.getContext("2d");
   if (!ctx) return dataUrl;
-  // JPEG has no alpha: transparent areas come out black (painted first, the same in every engine).
-  ctx.fillStyle = "#000000";
-  ctx.fillRect(0, 0, size.width, size.height);
-  ctx.drawImage(img, 0, 0, size.width, size.height);
+  drawThumbnail(ctx, img, size);
   const url = canvas.toDataURL("image/jpeg", jpegQuality);
   canvas.width = 0;
   canvas.height = 0;
   return url;
+}
+
+type Waiting = (reply: ThumbnailReply) => void;
+
+let worker: Worker | null | undefined;
+let nextId = 0;
+const waiting = new Map<number, Waiting>();
+
+function thumbnailWorker(): Worker | null {
+  if (worker !== undefined) return worker;
+  worker = null;
+  if (typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined" || typeof createImageBitmap === "undefined") {
+    return null;
+  }
+  try {
+    const started = new Worker(new URL("./thumbnail-worker.ts", import.meta.url), { type: "module" });
+    started.onmessage = (event: MessageEvent<ThumbnailReply>) => {
+      const done = waiting.get(event.data.id);
+      waiting.delete(event.data.id);
+      done?.(event.data);
+    };
+    started.onerror = () => {
+      // The worker could not start or died: the page makes the waiting and all later ones.
+      worker = null;
+      const stranded = [...waiting];
+      waiting.clear();
+      for (const [id, done] of stranded) done({ id, unsupported: true });
+    };
+    worker = started;
+  } catch {
+    worker = null;
+  }
+  return worker;
+}
+
+async function makeThumbnail(dataUrl: string, limit: number): Promise<string> {
+  const helper = thumbnailWorker();
+  if (helper) {
+    const id = ++nextId;
+    const reply = await new Promise<ThumbnailReply>((resolve) => {
+      waiting.set(id, resolve);
+      helper.postMessage({ id, dataUrl, limit } satisfies ThumbnailRequest);
+    });
+    if (!("unsupported" in reply)) return reply.url ?? dataUrl;
+  }
+  return makeThumbnailHere(dataUrl, limit);
 }
 
 /**
@@ -51,11 +96,10 @@ async function makeThumbnail(dataUrl: string, limit: number): Promise<string> {
  * itself when it cannot be decoded or drawn. Calls for the same input share one decoding.
  */
 export function downscaleToJpeg(dataUrl: string, limit = defaultThumbnailLimit): Promise<string> {
-  const key = `${limit}:${dataUrl}`;
-  const known = memo.get(key);
-  if (known) return known;
+  const known = memo.find((entry) => entry.limit === limit && entry.dataUrl === dataUrl);
+  if (known) return known.pending;
   const pending = makeThumbnail(dataUrl, limit).catch(() => dataUrl);
-  memo.set(key, pending);
-  if (memo.size > memoLimit) memo.delete(memo.keys().next().value!);
+  memo.push({ limit, dataUrl, pending });
+  if (memo.length > memoLimit) memo.shift();
   return pending;
 }
