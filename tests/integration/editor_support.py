@@ -59,6 +59,12 @@ class EditorPage:
         return self.eval("const i = document.querySelector('[data-testid=preview-wrapper] img');"
                          " return i ? i.getAttribute('src') : null;")
 
+    def preview_shown(self):
+        """Whether the preview's picture is decoded and faded in, as a user would see it."""
+        return self.eval("const i = document.querySelector('[data-testid=preview-wrapper] img');"
+                         " return !!i && i.complete && i.naturalWidth > 0 &&"
+                         " getComputedStyle(i).opacity === '1';")
+
     def toast(self):
         return self.eval("const t = document.querySelector('[data-testid=toast]'); return t ? t.textContent : null;")
 

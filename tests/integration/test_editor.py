@@ -189,6 +189,7 @@ class EditorOnTheRealApp(AppTestCase):
         self.assertEqual(page.toast(), "Capture taken")
 
         # Copy: another program reads the rendered PNG from the clipboard.
+        wait_until(page.preview_shown, what="the pasted picture shown")
         self.real_click(app, page, "header button[title=Copy]")
         wait_until(lambda: page.toast() == "Copied to clipboard", what="the copy toast")
         copied = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],

@@ -178,6 +178,11 @@ void watch_first_paint(NativeWindow& window) {
   if (!cover) return;
   // Until the page paints, the view shows the same colour as the cover.
   webkit_web_view_set_background_color(window.view, &cover->colour);
+  // The window was shown before its view existed, so GTK gave nothing the focus: keys typed
+  // into the window (a paste, the in-app shortcut) must reach the page as usual.
+  if (!gtk_window_get_focus(GTK_WINDOW(window.window))) {
+    gtk_widget_grab_focus(GTK_WIDGET(window.view));
+  }
   WebKitUserContentManager* manager = window.content_manager.get();
   const char* allowed[] = {"lumacrest://localhost/*", nullptr};
   WebKitUserScript* script =
