@@ -31,6 +31,13 @@ return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2
 """
 
 
+HOVERED = """
+const [x, y] = %s;
+const under = document.elementFromPoint(x, y);
+return !!under && under.matches(':hover');
+"""
+
+
 class MainPage:
     """A user's hands on the main window: clicks and keys through the X server."""
 
@@ -54,10 +61,19 @@ class MainPage:
     def find(self, text, last=False):
         return self.app.eval("main", FIND % json.dumps([text, last]))
 
+    def settled(self):
+        """Fonts loaded and no animation running: controls stay where they were found."""
+        return self.app.eval("main", "await document.fonts.ready;"
+                                     " return document.getAnimations().every((a) => a.playState !== 'running');")
+
     def click(self, text, last=False):
+        wait_until(self.settled, what="the page at rest")
         spot = wait_until(lambda: self.find(text, last), what=f"the control {text!r}")
-        self.display.run("xdotool", "mousemove", "--window", self.xid(), str(spot["x"]), str(spot["y"]),
-                         "click", "1")
+        # As a hand does: the pointer is over the control (the page saw it arrive) before the press.
+        self.display.run("xdotool", "mousemove", "--window", self.xid(), str(spot["x"]), str(spot["y"]))
+        wait_until(lambda: self.app.eval("main", HOVERED % json.dumps([spot["x"], spot["y"]])),
+                   what=f"the pointer over {text!r}")
+        self.display.run("xdotool", "click", "1")
 
     def focus(self):
         self.display.run("xdotool", "windowfocus", "--sync", self.xid(), check=False)
@@ -102,7 +118,7 @@ class FirstRunAndSettings(harness.AppTestCase):
         page = MainPage(self, app)
         page.wait_text("Skip")
         app.eval("main", "localStorage.setItem('lumacrest_lang', 'es'); return true;")
-        app.request({"op": "reload", "window": "main"})
+        reload_main(app)
         app.wait_loaded(("main",))
         app.eval("main", """
             window.__overlayOpens = 0;
@@ -253,6 +269,19 @@ class FirstRunAndSettings(harness.AppTestCase):
         self.assertEqual(app.wait_exit(), 0)
 
 
+def reload_main(app):
+    """Reloads the main page and waits until the new page (not the old one) answers."""
+    app.eval("main", "window.__before_reload = true; return true;")
+    app.request({"op": "reload", "window": "main"})
+
+    def reloaded():
+        try:
+            return app.eval("main", "return !window.__before_reload && document.readyState === 'complete';")
+        except RuntimeError:
+            return False  # between the two pages
+    wait_until(reloaded, what="the reloaded page")
+
+
 class GallerySeed:
     """Stored lists as a past run would have left them."""
 
@@ -281,7 +310,7 @@ class Galleries(GallerySeed, harness.AppTestCase):
         empty = MainPage(self, first)
         first.eval("main", "localStorage.setItem('lumacrest_onboarding_done', '1');"
                            "localStorage.setItem('lumacrest_shortcut', 'Ctrl + S'); return true;")
-        first.request({"op": "reload", "window": "main"})
+        reload_main(first)
         empty.wait_text("Editor")
         empty.click("Captures")
         empty.wait_text("No captures")
@@ -364,7 +393,7 @@ class ScreenshotTour(GallerySeed, harness.AppTestCase):
                     localStorage.removeItem('lumacrest_shortcut');
                     localStorage.removeItem('lumacrest_edit_state');
                     return true;""")
-                app.request({"op": "reload", "window": "main"})
+                reload_main(app)
                 page.wait_text(words["next"])
                 if dark:
                     app.eval("main", "document.documentElement.classList.add('dark'); return true;")

@@ -142,6 +142,8 @@ void show_window_early(const WindowAttributes& attributes, const std::string& pr
   cover->area = gtk_drawing_area_new();
   g_signal_connect(cover->area, "draw", G_CALLBACK(on_cover_draw), cover);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), cover->area);
+  // Only a picture: pointer input goes to the page underneath, also while the cover shows.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), cover->area, TRUE);
   gtk_container_add(GTK_CONTAINER(toplevel), overlay);
   gtk_widget_show_all(toplevel);
   early_windows()[attributes.label] = toplevel;
