@@ -48,24 +48,6 @@ SCREEN_CODE = "\n".join([
 
 ROUNDS = 3
 
-# The engine's phases as (name, start mark, end mark); marks are left by the page ("ocr:" + the
-# worker's status + ":0" or ":1"), "open" and "done" are the benchmark's own timestamps.
-PHASES = [
-    ("panel", "open", "start"),
-    ("worker start", "start", "loading tesseract core:0"),
-    ("core script", "loading tesseract core:0", "loading tesseract core:1"),
-    ("wasm compile", "initializing tesseract:0", "initializing tesseract:1"),
-    ("model load", "loading language traineddata:0", "loading language traineddata:1"),
-    ("api init", "initializing api:0", "initializing api:1"),
-    ("recognize", "initializing api:1", "done"),
-]
-
-
-def phases(marks, times):
-    marks = dict(marks, open=times["open"], done=times["done"])
-    return {name: (marks[end] - marks[start]) / 1000 if start in marks and end in marks else None
-            for name, start, end in PHASES}
-
 
 def normalise(text):
     return "\n".join(line.strip() for line in text.splitlines() if line.strip())
@@ -102,7 +84,6 @@ class Bench(EditorToolsTest):
         self.click('[data-tool="canvas"]')
         # Timestamps come from the page: the press on the tool and the first result shown.
         self.js("""
-performance.clearMarks();
 window.__ocrBench = {};
 const button = document.querySelector('[data-tool=codesnippet]');
 button.addEventListener('mousedown', () => { window.__ocrBench.open = performance.now(); }, { once: true });
@@ -114,9 +95,6 @@ return true;""")
         self.click('[data-tool="codesnippet"]')
         times = wait_until(lambda: (lambda b: b if b and "done" in b else None)(self.js("return window.__ocrBench;")),
                            300, what="recognition")
-        marks = self.js("return Object.fromEntries(performance.getEntriesByType('mark')"
-                        ".filter((m) => m.name.startsWith('ocr:')).map((m) => [m.name.slice(4), m.startTime]));")
-        self.phases.append(phases(marks, times))
         self.click(CODE_PANEL + "text=Text")
         wait_until(lambda: self.visible('[data-testid="code-text"]') or self.visible('[data-testid="code-no-text"]'), 10)
         text = self.text_of('[data-testid="code-text"]') or ""
@@ -135,11 +113,8 @@ return true;""")
         # so the one-thread command line is shown too.
         print(f"{'fixture':10} {'app CER':>8} {'cli CER':>8} {'app s':>7} {'cli s':>7} {'ratio':>6}"
               f" {'cli-1t s':>9} {'ratio-1t':>9}")
-        phase_rows = {}
         for name, truth in cases.items():
-            self.phases = []
             app_runs = [self.time_panel(name) for _ in range(ROUNDS)]
-            phase_rows[name] = self.phases
             cli_runs = [command_line(self.pictures[name]) for _ in range(ROUNDS)]
             single_runs = [command_line(self.pictures[name], threads=1) for _ in range(ROUNDS)]
             app_time = sorted(t for _, t in app_runs)[ROUNDS // 2]
@@ -149,14 +124,6 @@ return true;""")
             print(f"{name:10} {app_cer:8.4f} {cli_cer:8.4f} {app_time:7.2f} {cli_time:7.2f} {app_time / cli_time:6.2f}"
                   f" {single_time:9.2f} {app_time / single_time:9.2f}")
         print("goals: app CER <= cli CER; screen (1920 x 1080) ratio <= 1.5")
-        print(f"\nphases in the app, median s of {ROUNDS} rounds (from the page's performance marks)")
-        print(f"{'fixture':10} " + " ".join(f"{name:>12}" for name, _, _ in PHASES))
-        for name, rows in phase_rows.items():
-            cells = []
-            for phase, _, _ in PHASES:
-                values = sorted(row[phase] for row in rows if row[phase] is not None)
-                cells.append(f"{values[len(values) // 2]:12.3f}" if values else f"{'-':>12}")
-            print(f"{name:10} " + " ".join(cells))
 
 
 if __name__ == "__main__":
