@@ -209,6 +209,12 @@ class EditorToolsTest(harness.AppTestCase):
             "const i = document.querySelector('[data-testid=main-area] img');"
             " return !!i && i.complete && i.naturalWidth > 0 && i.src.length !== %d;" % before), 30,
             what="the pasted picture in the editor")
+        # The picture shown and listed, as a user sees it before picking a tool.
+        wait_until(lambda: self.js(
+            "const i = document.querySelector('[data-testid=main-area] img');"
+            " return !!i && getComputedStyle(i).opacity === '1' &&"
+            " document.getAnimations().every((a) => a.playState !== 'running');"), 30,
+            what="the pasted picture on screen")
 
     def editor_picture(self):
         return self.js("""
