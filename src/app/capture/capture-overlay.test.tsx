@@ -28,7 +28,6 @@ function drag(root: HTMLElement, from: [number, number], to: [number, number], r
 }
 
 const sent = (expected: unknown) => vi.waitFor(() => expect(bridge.calls).toEqual(expected));
-const pastPaint = () => act(() => new Promise((resolve) => setTimeout(resolve, 200)));
 
 // The bridge resolves on a microtask; let subscriptions settle.
 const settle = () => act(() => Promise.resolve());
@@ -80,8 +79,9 @@ describe("CaptureOverlay", () => {
     setRatio(ratio);
     const { root } = renderOverlay();
     drag(root, [from[0], from[1]], [to[0], to[1]]);
-    await pastPaint();
-    expect(bridge.calls).toEqual([]);
+    // A capturable drag afterwards: whatever the small one sent would be ahead of it.
+    drag(root, [0, 0], [50, 50]);
+    await sent([{ command: "capture_region", args: { x: 0, y: 0, w: 50 * ratio, h: 50 * ratio } }]);
   });
 
   it("sends 11 × 11 and falls back to ratio 1 when the page reports none", async () => {

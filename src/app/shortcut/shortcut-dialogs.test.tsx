@@ -34,7 +34,7 @@ describe("ShortcutConfigModal", () => {
     key("keyDown", "Control", { ctrlKey: true });
     key("keyDown", "Shift", { ctrlKey: true, shiftKey: true });
     key("keyDown", "S", { ctrlKey: true, shiftKey: true });
-    await act(() => new Promise((r) => setTimeout(r, 0)));
+    await screen.findByRole("button", { name: "Confirm" }); // recording has ended
     expect(screen.getByTestId("key-field")).toHaveTextContent("Ctrl + Shift");
     // Recording has ended: a further key changes nothing.
     key("keyDown", "k");
@@ -50,13 +50,13 @@ describe("ShortcutConfigModal", () => {
     window.dispatchEvent(event);
     expect(event.defaultPrevented).toBe(true);
     key("keyDown", "b");
-    await act(() => new Promise((r) => setTimeout(r, 0)));
+    await screen.findByRole("button", { name: "Retry" });
     expect(screen.getByTestId("key-field")).toHaveTextContent("A + B");
     fireEvent.click(screen.getByRole("button", { name: "Retry" }));
     expect(screen.getByTestId("key-field")).toHaveTextContent("Waiting for keys...");
     key("keyDown", "Meta", { metaKey: true });
     key("keyDown", "s", { metaKey: true });
-    await act(() => new Promise((r) => setTimeout(r, 0)));
+    await screen.findByRole("button", { name: "Retry" });
     expect(screen.getByTestId("key-field")).toHaveTextContent("Cmd + S");
   });
 

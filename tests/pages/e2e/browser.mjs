@@ -95,6 +95,19 @@ export function bridgeCalls(frame) {
 }
 
 /**
+ * Resolves once every finite CSS transition and animation of the frame's document (or of one
+ * element, given a locator) has ended, those still in their delay included. Reading the list
+ * brings the styles up to date first, so a transition the last input started is in it.
+ */
+export function animationsDone(target) {
+  return target.evaluate((node) => {
+    const root = node instanceof Element ? node : document;
+    const finite = root.getAnimations().filter((a) => a.effect?.getComputedTiming().endTime !== Infinity);
+    return Promise.all(finite.map((a) => a.finished.catch(() => {}))).then(() => finite.length);
+  });
+}
+
+/**
  * Computed colours come back in whatever space the stylesheet used (rgb, oklab, ...). This reads
  * them in the page as sRGB bytes plus alpha: [r, g, b, alpha 0..1].
  */

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { assertColor, bridgeCalls, cssColor, openPage, useServerAndBrowser } from "./browser.mjs";
+import { animationsDone, assertColor, bridgeCalls, cssColor, openPage, useServerAndBrowser } from "./browser.mjs";
 
 const suite = useServerAndBrowser();
 
@@ -18,9 +18,9 @@ async function box(locator) {
   return b;
 }
 
-// Two frames and the short wait the overlay leaves the compositor, with room to spare.
-async function callsAfterPaint(page) {
-  await page.waitForTimeout(300);
+// The page's bridge calls once it has made at least `count` of them.
+async function callsOnceSent(page, count = 1) {
+  await page.waitForFunction((n) => window.__bridgeCalls.length >= n, count);
   return bridgeCalls(page);
 }
 
@@ -44,7 +44,7 @@ describe("capture overlay", () => {
     await page.mouse.up();
     assert.equal(await page.getByTestId("selection-rect").count(), 0);
     // The region goes out on release.
-    assert.deepEqual(await callsAfterPaint(page), [{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
+    assert.deepEqual(await callsOnceSent(page), [{ command: "capture_region", args: { x: 15, y: 30, w: 150, h: 75 } }]);
     // The hint and the Cancel button stay until the native side hides the window.
     assert.ok(await page.getByText("Drag to select").isVisible());
     assert.ok(await page.getByRole("button", { name: "Cancel" }).isVisible());
@@ -58,12 +58,12 @@ describe("capture overlay", () => {
     await page.mouse.down();
     await page.mouse.move(110, 200);
     await page.mouse.up();
-    assert.deepEqual(await callsAfterPaint(page), []);
     await page.mouse.move(100, 100);
     await page.mouse.down();
     await page.mouse.move(111, 111);
     await page.mouse.up();
-    assert.deepEqual(await callsAfterPaint(page), [{ command: "capture_region", args: { x: 100, y: 100, w: 11, h: 11 } }]);
+    // Whatever the first drag had sent would come before this one.
+    assert.deepEqual(await callsOnceSent(page), [{ command: "capture_region", args: { x: 100, y: 100, w: 11, h: 11 } }]);
     await context.close();
   });
 
@@ -151,7 +151,7 @@ describe("capture overlay", () => {
       paddingTop: "8px",
     });
     await cancelButton.hover();
-    await page.waitForTimeout(250);
+    await animationsDone(cancelButton);
     assertColor(await cssColor(cancelButton, "backgroundColor"), [0, 0, 0, 0.7], "Cancel background under the pointer");
 
     const fontFamily = (await style(page.locator("body"), "fontFamily")).fontFamily;

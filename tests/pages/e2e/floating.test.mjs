@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { assertColor, bridgeCalls, cssColor, openPage, useServerAndBrowser } from "./browser.mjs";
+import { animationsDone, assertColor, bridgeCalls, cssColor, openPage, useServerAndBrowser } from "./browser.mjs";
 
 const suite = useServerAndBrowser();
 
@@ -25,8 +25,8 @@ async function box(locator) {
   return b;
 }
 
-/** Waits for CSS transitions to end (real time, 300 ms plus the open face's 75 ms delay). */
-const settleTransitions = (page) => page.waitForTimeout(450);
+/** Waits for the CSS transitions the last input started to end (the open face's delay included). */
+const settleTransitions = (page) => animationsDone(page);
 
 describe("floating bubble", () => {
   it("is a 56 px bubble in the middle of the window that opens into a 236 x 64 pill with its label at the bottom edge", async () => {

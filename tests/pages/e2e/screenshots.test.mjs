@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { before, describe, it } from "node:test";
-import { openPage, useServerAndBrowser } from "./browser.mjs";
+import { animationsDone, openPage, useServerAndBrowser } from "./browser.mjs";
 
 const shotsDir = resolve(import.meta.dirname, "../../../test-artifacts/screenshots");
 
@@ -63,7 +63,7 @@ for (const lang of ["en", "es"]) {
           // Rest the pointer on the pill's free edge so no button shows its hover state.
           await page.mouse.move(26, 60);
         }
-        await page.waitForTimeout(500);
+        await animationsDone(frame);
         await page.screenshot({ path: join(shotsDir, `bubble-${state}-${lang}.png`) });
         assert.deepEqual(problems, []);
         await context.close();

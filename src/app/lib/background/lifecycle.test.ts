@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../../../tests/pages/unit/fake-bridge";
 import { storageKeys } from "../storage/keys";
 import { resendBackgroundShortcut, sendToBackground } from "./lifecycle";
@@ -14,8 +14,6 @@ afterEach(() => bridge.uninstall());
 function store(values: Record<string, string>) {
   for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
 }
-
-const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("sendToBackground", () => {
   it.each<[string, Record<string, string>, { command: string; args: unknown }[], string | null]>([
@@ -65,10 +63,10 @@ describe("start-up re-send", () => {
     ["removes a stored F12", { [storageKeys.bgEnabled]: "1", [storageKeys.bgShortcut]: "F12" }, [], null],
     ["does nothing with background mode off", { [storageKeys.bgShortcut]: "Alt + K" }, [], "Alt + K"],
     ["does nothing without a shortcut", { [storageKeys.bgEnabled]: "1" }, [], null],
-  ])("%s", async (_name, stored, args, after) => {
+  ])("%s", (_name, stored, args, after) => {
     store(stored);
     resendBackgroundShortcut();
-    await flush();
+    // Sent at once, without waiting for the reply.
     expect(bridge.calls.map((c) => c.args)).toEqual(args);
     expect(localStorage.getItem(storageKeys.bgShortcut)).toBe(after);
   });
@@ -78,18 +76,16 @@ describe("close and minimise", () => {
   it("asks the close question until the first trip to the background, then goes straight there", async () => {
     let asked = 0;
     const remove = installWindowLifecycle(() => asked++);
-    await flush();
+    await vi.waitFor(() => expect(bridge.listenerCount("window:close-requested")).toBe(1));
     bridge.emit("window:close-requested");
     expect(asked).toBe(1);
     expect(bridge.commands()).toEqual([]);
     localStorage.setItem(storageKeys.bgAuto, "1");
     bridge.emit("window:close-requested");
-    await flush();
+    await vi.waitFor(() => expect(bridge.commands()).toEqual(["hide_to_background"]));
     expect(asked).toBe(1);
-    expect(bridge.commands()).toEqual(["hide_to_background"]);
     remove();
-    await flush();
-    expect(bridge.listenerCount("window:close-requested")).toBe(0);
+    await vi.waitFor(() => expect(bridge.listenerCount("window:close-requested")).toBe(0));
   });
 
   it("goes to the background when a resize leaves the window minimised", async () => {
@@ -99,14 +95,14 @@ describe("close and minimise", () => {
       return Promise.resolve(command === "window.is_minimized" ? minimized : null);
     };
     installWindowLifecycle(() => {});
-    await flush();
+    await vi.waitFor(() => expect(bridge.listenerCount("window:resized")).toBe(1));
     bridge.emit("window:resized", { width: 10, height: 10 });
-    await flush();
-    expect(bridge.commands()).toEqual(["window.is_minimized"]);
+    await vi.waitFor(() => expect(bridge.commands()).toEqual(["window.is_minimized"]));
+    // A later resize that does minimise: a trip to the background from the first one would
+    // stand between the two questions.
     minimized = true;
     bridge.emit("window:resized", { width: 0, height: 0 });
-    await flush();
-    await flush();
+    await vi.waitFor(() => expect(bridge.commands()).toContain("hide_to_background"));
     expect(bridge.commands()).toEqual(["window.is_minimized", "window.is_minimized", "hide_to_background"]);
     expect(localStorage.getItem(storageKeys.bgAuto)).toBe("1");
   });
