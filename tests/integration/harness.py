@@ -167,11 +167,15 @@ class App:
         with open(self.log_path) as reader:
             return reader.read()
 
-    def request(self, payload, timeout=30.0):
+    def send(self, payload):
+        """Sends a request without reading its answer; returns its id."""
         request_id = self.next_id
         self.next_id += 1
-        payload = dict(payload, id=request_id)
-        self.sock.sendall((json.dumps(payload) + "\n").encode())
+        self.sock.sendall((json.dumps(dict(payload, id=request_id)) + "\n").encode())
+        return request_id
+
+    def request(self, payload, timeout=30.0):
+        request_id = self.send(payload)
         self.sock.settimeout(timeout)
         while True:
             while b"\n" in self.buffer:
@@ -216,6 +220,12 @@ class App:
                     return False
             return True
         wait_until(ready, timeout, what="pages loaded")
+
+    def quit_from(self, window):
+        """Calls the quit command from a page. The app may end before its answer is out, so
+        none is read: `wait_exit` tells how it ended."""
+        self.send({"op": "eval", "window": window,
+                   "script": "await window.__LUMACREST__.invoke('quit_app'); return true;"})
 
     def close_window(self, label):
         self.request({"op": "close", "window": label})

@@ -88,14 +88,13 @@ class Windows(AppTestCase):
 
     def test_quit_exits_with_zero(self):
         app = self.start_app()
-        # The process ends right after the reply is sent, so nothing here can wait for it.
-        app.eval("main", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 100); return true;")
+        app.quit_from("main")
         self.assertEqual(app.wait_exit(), 0)
 
     def test_quit_while_the_overlay_is_up(self):
         app = self.start_app()
         self.assertEqual(app.invoke("main", "start_capture"), {"ok": True, "value": None})
-        app.eval("capture", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 100); return true;")
+        app.quit_from("capture")
         self.assertEqual(app.wait_exit(), 0)
 
     def test_the_page_decides_about_its_close_request(self):
@@ -284,7 +283,7 @@ class LocalStorage(AppTestCase):
         for label in ("capture", "floating"):
             self.assertEqual(first.eval(label, "return localStorage.getItem('lumacrest_probe')"), "from-main")
         home = first.home
-        first.eval("main", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 100); return true;")
+        first.quit_from("main")
         self.assertEqual(first.wait_exit(), 0)
         second = self.start_app(home=home)
         for label in ("main", "capture", "floating"):

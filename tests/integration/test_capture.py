@@ -6,7 +6,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 from harness import AppTestCase, wait_until
@@ -22,6 +21,10 @@ LISTEN_MAIN = """
         window.__results.push({ keys: Object.keys(payload), background: payload.background, url: payload.url }));
     await window.__LUMACREST__.listen("capture-cancelled", () => { window.__cancelled++; });
     return true;"""
+# Where the page draws the selection: left, top, width, height in CSS pixels (device pixels here).
+SELECTION_BOX = """
+    const rect = document.querySelector("[data-testid=selection-rect]");
+    return rect && [rect.style.left, rect.style.top, rect.style.width, rect.style.height].map(parseFloat);"""
 LISTEN_OVERLAY = """
     window.__opened = 0;
     await window.__LUMACREST__.listen("capture-overlay-open", () => { window.__opened++; });
@@ -33,15 +36,78 @@ def pattern_colour(x, y):
     return ((x * 7) % 256, (y * 5) % 256, ((x // 16 + y // 16) * 40) % 256)
 
 
+class RootPixels:
+    """The screen as the X server shows it, and whether a compositing manager runs (Xlib via ctypes)."""
+
+    def __init__(self, display_name):
+        xlib = ctypes.CDLL("libX11.so.6")
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        xlib.XGetImage.restype = ctypes.c_void_p
+        xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                   ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        xlib.XGetPixel.restype = ctypes.c_ulong
+        xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+        xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._xlib = xlib
+        self._x = xlib.XOpenDisplay(display_name.encode())
+        if not self._x:
+            raise AssertionError("cannot open the display to read the screen")
+
+    def compositor_running(self):
+        """A compositing manager owns the screen's manager selection once it has started."""
+        xlib = self._xlib
+        return xlib.XGetSelectionOwner(self._x, xlib.XInternAtom(self._x, b"_NET_WM_CM_S0", 0)) != 0
+
+    def area(self, x, y, w, h):
+        """The pixels on screen now in a small area (what a user sees there)."""
+        xlib = self._xlib
+        image = xlib.XGetImage(self._x, xlib.XDefaultRootWindow(self._x), x, y, w, h, 0xFFFFFFFF, 2)
+        rows = []
+        for row in range(h):
+            line = bytearray()
+            for col in range(w):
+                value = xlib.XGetPixel(image, col, row)
+                line += bytes(((value >> 16) & 255, (value >> 8) & 255, value & 255))
+            rows.append(bytes(line))
+        xlib.XFree(ctypes.c_void_p(ctypes.cast(image, ctypes.POINTER(ctypes.c_void_p))[2]))  # data
+        xlib.XFree(ctypes.c_void_p(image))
+        return {"width": w, "height": h, "channels": 3, "rows": rows}
+
+    def pattern_origin(self):
+        """Where the pattern's first pixel is on screen (the viewer may add a margin), once shown."""
+        probe = self.area(110, 210, 8, 8)
+        for dy in range(8):
+            for dx in range(8):
+                if all(pixel(probe, x, y)[:3] == pattern_colour(10 + x - dx, 10 + y - dy)
+                       for y in range(8) for x in range(8)):
+                    return 100 + dx, 200 + dy
+        return None
+
+    def close(self):
+        if self._x:
+            self._xlib.XCloseDisplay(self._x)
+            self._x = None
+
+
 class CaptureScene(AppTestCase):
     """The app over a known picture, with a compositing manager as on a desktop."""
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
+        cls.screen = RootPixels(cls.display.display)
         # A compositing manager, as on a desktop: the transparent overlay shows what is under it.
+        # The app looks for one when it starts, so it has to run first.
         cls.compositor = subprocess.Popen(["xcompmgr"], env=dict(os.environ, **cls.display.env()),
                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(cls.screen.compositor_running, what="the compositing manager")
         cls.pattern_dir = tempfile.mkdtemp(prefix="lumacrest-pattern-")
         ppm = os.path.join(cls.pattern_dir, "pattern.ppm")
         width, height = 600, 400
@@ -51,18 +117,30 @@ class CaptureScene(AppTestCase):
         cls.pattern = subprocess.Popen(
             ["display", "-immutable", "-geometry", "+100+200", ppm],
             env=dict(os.environ, **cls.display.env()), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1.5)
+        cls.origin = wait_until(cls.screen.pattern_origin, what="the pattern on screen")
 
     @classmethod
     def tearDownClass(cls):
         for process in (cls.pattern, cls.compositor):
             process.terminate()
             process.wait(5)
+        cls.screen.close()
         super().tearDownClass()
 
     def open_overlay(self, app, from_window="main"):
         self.assertEqual(app.invoke(from_window, "start_capture"), {"ok": True, "value": None})
         wait_until(lambda: app.windows()["capture"]["visible"], what="overlay shown")
+
+    def overlay_on_screen(self):
+        """The overlay's hint is drawn: its dark pill at the top of the screen, over the grey root."""
+        strip = self.screen.area(760, 24, 400, 1)
+        return sum(1 for x in range(strip["width"]) if max(pixel(strip, x, 0)[:3]) < 90) >= 20
+
+    def wait_screen_shows_pattern(self, x, y, w, h):
+        """Waits until the overlay is on screen and the area shows the pattern under it (the
+        main window is gone from it and nothing else covers it)."""
+        wait_until(self.overlay_on_screen, what="the overlay on screen")
+        wait_until(lambda: self.shows_pattern(self.screen.area(x, y, w, h), x, y), what="the screen under the region")
 
     def setUp(self):
         self.app = self.start_app()
@@ -81,46 +159,6 @@ class CaptureScene(AppTestCase):
                       if pixel(image, x, y)[:3] != pixel(screen, left + x, top + y)[:3]]
         self.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ from the screen")
 
-    def screen_area(self, x, y, w, h):
-        """The pixels on screen now in a small area (what a user sees there)."""
-        if not hasattr(self, "_xlib"):
-            xlib = ctypes.CDLL("libX11.so.6")
-            xlib.XOpenDisplay.restype = ctypes.c_void_p
-            xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-            xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-            xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-            xlib.XGetImage.restype = ctypes.c_void_p
-            xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                       ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-            xlib.XGetPixel.restype = ctypes.c_ulong
-            xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-            xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-            connection = xlib.XOpenDisplay(self.display.display.encode())
-            self.addCleanup(xlib.XCloseDisplay, connection)
-            self._xlib, self._x = xlib, connection
-        xlib = self._xlib
-        image = xlib.XGetImage(self._x, xlib.XDefaultRootWindow(self._x), x, y, w, h, 0xFFFFFFFF, 2)
-        rows = []
-        for row in range(h):
-            line = bytearray()
-            for col in range(w):
-                value = xlib.XGetPixel(image, col, row)
-                line += bytes(((value >> 16) & 255, (value >> 8) & 255, value & 255))
-            rows.append(bytes(line))
-        xlib.XFree(ctypes.c_void_p(ctypes.cast(image, ctypes.POINTER(ctypes.c_void_p))[2]))  # data
-        xlib.XFree(ctypes.c_void_p(image))
-        return {"width": w, "height": h, "channels": 3, "rows": rows}
-
-    def pattern_origin(self):
-        """Where the pattern's first pixel is on screen (the viewer may add a margin)."""
-        probe = self.screen_area(110, 210, 8, 8)
-        for dy in range(8):
-            for dx in range(8):
-                if all(pixel(probe, x, y)[:3] == pattern_colour(10 + x - dx, 10 + y - dy)
-                       for y in range(8) for x in range(8)):
-                    return 100 + dx, 200 + dy
-        return None
-
     def shows_pattern(self, image, left, top):
         ox, oy = self.origin
         return all(pixel(image, x, y)[:3] == pattern_colour(left + x - ox, top + y - oy)
@@ -131,7 +169,7 @@ class CaptureRoad(CaptureScene):
     def test_the_picture_is_the_screen_under_the_region(self):
         app = self.app
         self.open_overlay(app)
-        time.sleep(0.5)
+        self.wait_screen_shows_pattern(150, 250, 200, 150)
         screen = self.screen_now("capture-overlay-up.png")
         self.assertEqual(app.invoke("capture", "capture_region", {"x": 150, "y": 250, "w": 200, "h": 150}),
                          {"ok": True, "value": None})
@@ -149,14 +187,18 @@ class CaptureRoad(CaptureScene):
         self.assertFalse(windows["main"]["visible"])
         self.assertFalse(windows["floating"]["visible"])
         self.assertEqual(app.eval("capture", "return window.__opened"), 1)
-        time.sleep(0.5)
+        self.wait_screen_shows_pattern(150, 250, 200, 150)
         screen = self.screen_now("capture-before-drag.png")
-        # Drag from (150, 250) to (350, 400) on screen, as a user would.
+        # Drag from (150, 250) to (350, 400) on screen, as a user would: each move reaches the
+        # page before the next one.
         run = self.display.run
         run("xdotool", "mousemove", "150", "250", "mousedown", "1")
         for x, y in ((200, 300), (300, 360), (350, 400)):
             run("xdotool", "mousemove", str(x), str(y))
-            time.sleep(0.05)
+            wait_until(lambda: app.eval("capture", SELECTION_BOX) == [150, 250, x - 150, y - 250],
+                       what=f"the selection up to ({x}, {y})")
+        wait_until(lambda: not self.shows_pattern(self.screen.area(150, 290, 4, 4), 150, 290),
+                   what="the selection on screen")
         self.screen_now("capture-drag-in-progress.png")
         run("xdotool", "mouseup", "1")
         results = wait_until(self.results, timeout=20, what="capture-result")
@@ -193,7 +235,8 @@ class CaptureRoad(CaptureScene):
     def test_escape_cancels_and_restores_main(self):
         app = self.app
         self.open_overlay(app)
-        time.sleep(0.5)
+        # The key goes to whichever window has the keyboard.
+        wait_until(lambda: app.eval("capture", "return document.hasFocus()"), what="the overlay focused")
         self.display.run("xdotool", "key", "Escape")
         wait_until(lambda: app.eval("main", "return window.__cancelled") == 1, what="capture-cancelled")
         windows = wait_until(lambda: (lambda w: w if w["main"]["visible"] else None)(app.windows()),
@@ -238,15 +281,15 @@ class SelectionNeverInPicture(CaptureScene):
             self.open_overlay(app)
             # As a user would: drag once the overlay is drawn and the main window is gone.
             app.eval("capture", "await new Promise((r) => requestAnimationFrame(r)); return true")
-            self.origin = wait_until(self.pattern_origin, what="the pattern under the overlay")
-            wait_until(lambda: self.shows_pattern(self.screen_area(left - 20, top - 20, 30, 30), left - 20, top - 20),
+            self.origin = wait_until(self.screen.pattern_origin, what="the pattern under the overlay")
+            wait_until(lambda: self.shows_pattern(self.screen.area(left - 20, top - 20, 30, 30), left - 20, top - 20),
                        what="the screen under the region")
             run("xdotool", "mousemove", str(left), str(top), "mousedown", "1",
                 "mousemove", str((left + right) // 2), str((top + bottom) // 2),
                 "mousemove", str(right), str(bottom))
             wait_until(lambda: app.eval("capture", has_rect), what="the page's selection")
             # The border is on screen when the button goes up.
-            wait_until(lambda: not self.shows_pattern(self.screen_area(left, top + 40, 4, 4), left, top + 40),
+            wait_until(lambda: not self.shows_pattern(self.screen.area(left, top + 40, 4, 4), left, top + 40),
                        what="the selection on screen")
             run("xdotool", "mouseup", "1")
             results = wait_until(lambda: (lambda r: r if len(r) == attempt + 1 else None)(self.results()),

@@ -320,7 +320,7 @@ class Galleries(GallerySeed, harness.AppTestCase):
         pictures = [self.jpeg(1920, 1080, "#cc2222"), self.jpeg(100, 50, "#2222cc"), self.jpeg(400, 800, "#22aa22")]
         self.seed(first, [url for _, url in pictures])
         # Quitting (not a signal) lets the web view write its local storage to disk.
-        first.eval("main", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 50); return true;")
+        first.quit_from("main")
         self.assertEqual(first.wait_exit(30), 0)
         first.stop()
 

@@ -2,7 +2,6 @@
 server with XTEST (xdotool) as a user would, and contested by another X client."""
 
 import ctypes
-import time
 import unittest
 
 import harness
@@ -77,9 +76,12 @@ class OtherProgram:
 class SystemWideShortcutTest(harness.AppTestCase):
     def setUp(self):
         self.app = self.start_app()
+        # Each opening notes whether the test had set its mark by then.
         self.assertTrue(self.app.eval("main", """
-            window.__overlayOpens = 0;
-            await window.__LUMACREST__.listen("capture-overlay-open", () => { window.__overlayOpens++; });
+            window.__overlayOpens = []; window.__marked = false;
+            await window.__LUMACREST__.listen("capture-overlay-open", () => {
+                window.__overlayOpens.push(window.__marked ? "after the mark" : "before the mark");
+            });
             return true;"""))
 
     def set_shortcut(self, text):
@@ -88,15 +90,18 @@ class SystemWideShortcutTest(harness.AppTestCase):
     def xdotool(self, *args):
         self.display.run("xdotool", *args)
 
-    def press(self, hold=0.0, repeats=0):
+    def press(self):
         self.xdotool("keydown", "ctrl+shift+F12")
-        for _ in range(repeats):
-            self.xdotool("keydown", "F12")
-        time.sleep(hold)
         self.xdotool("keyup", "ctrl+shift+F12")
 
-    def overlay_opens(self):
+    def openings(self):
         return self.app.eval("main", "return window.__overlayOpens;")
+
+    def overlay_opens(self):
+        return len(self.openings())
+
+    def mark(self):
+        self.assertTrue(self.app.eval("main", "window.__marked = true; return true;"))
 
     def wait_for_overlay(self, count):
         harness.wait_until(lambda: self.app.windows()["capture"]["visible"], what="the overlay")
@@ -114,10 +119,20 @@ class SystemWideShortcutTest(harness.AppTestCase):
 
     def test_pressing_it_opens_the_overlay_once_even_when_held(self):
         self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})
-        self.press(hold=1.0, repeats=5)
+        self.xdotool("keydown", "ctrl+shift+F12")
         self.wait_for_overlay(1)
-        time.sleep(0.5)  # anything a repeat could have started would show by now
-        self.assertEqual(self.overlay_opens(), 1)
+        # Still held, the capture ends and the key repeats, as a held key does. A repeat is
+        # no new press: none may open the overlay again.
+        self.cancel_capture()
+        for _ in range(5):
+            self.xdotool("keydown", "F12")
+        self.xdotool("keyup", "ctrl+shift+F12")
+        # A real press afterwards does open it. Keys reach the app in order, so an opening the
+        # held key started would come before this one and find the overlay up.
+        self.mark()
+        self.press()
+        harness.wait_until(lambda: "after the mark" in self.openings(), what="the overlay opened by the later press")
+        self.assertEqual(self.openings(), ["before the mark", "after the mark"])
 
     def test_it_opens_the_overlay_again_once_the_capture_was_cancelled(self):
         self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})

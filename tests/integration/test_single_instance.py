@@ -59,7 +59,7 @@ class SecondStart(DesktopTestCase):
     def test_after_the_first_quits_a_new_start_runs(self):
         first = self.start_app()
         first.eval("main", "localStorage.setItem('lumacrest_probe', 'kept'); return true;")
-        first.eval("main", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 100); return true;")
+        first.quit_from("main")
         self.assertEqual(first.wait_exit(), 0)
         again = self.start_app(home=first.home)
         self.assertTrue(again.windows()["main"]["visible"])
