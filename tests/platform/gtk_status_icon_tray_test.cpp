@@ -146,10 +146,10 @@ class StatusIconTray : public ::testing::Test {
     return false;
   }
 
-  // Runs the GTK loop for a while, for effects that may or may not come.
-  void settle() {
-    const auto until = std::chrono::steady_clock::now() + 300ms;
-    run_until([&] { return std::chrono::steady_clock::now() >= until; });
+  // A menu is up and holds the keyboard: GTK takes the X grab before it adds its own.
+  static bool menu_has_keyboard() {
+    GtkWidget* grab = gtk_grab_get_current();
+    return grab && GTK_IS_MENU(grab) && gtk_widget_get_mapped(grab);
   }
 
   void click(unsigned button) {
@@ -200,10 +200,10 @@ TEST_F(StatusIconTray, DocksInTheX11TrayAndReportsClicksAndTheMenu) {
                               {Kind::Click, shell::MouseButton::Left, shell::ButtonState::Pressed},
                               {Kind::Click, shell::MouseButton::Left, shell::ButtonState::Released},
                           }));
+  // Keys a wrongly opened menu would take: its first item. What the right click's menu
+  // chooses below comes after it, so the choices at the end show whether it did.
   tap_key(XK_Down);
   tap_key(XK_Return);
-  settle();  // gives a wrongly opened menu its chance to act
-  EXPECT_TRUE(chosen_.empty());
 
   // A right click opens the menu; its second item is "capture".
   icon_events_.clear();
@@ -211,7 +211,7 @@ TEST_F(StatusIconTray, DocksInTheX11TrayAndReportsClicksAndTheMenu) {
   ASSERT_TRUE(run_until([&] { return icon_events_.size() >= 2; }));
   EXPECT_EQ(icon_events_.back(),
             (IconEvent{Kind::Click, shell::MouseButton::Right, shell::ButtonState::Released}));
-  settle();  // the menu maps and grabs the keyboard
+  ASSERT_TRUE(run_until(menu_has_keyboard)) << "the menu never took the keyboard";
   tap_key(XK_Down);
   tap_key(XK_Down);
   tap_key(XK_Return);

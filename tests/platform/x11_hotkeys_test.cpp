@@ -23,6 +23,7 @@
 
 // After the shell's headers: Xlib's Status macro would hide the shell's type.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -125,6 +126,29 @@ class X11Hotkeys : public ::testing::Test {
     return events;
   }
 
+  // The X server's own clock: the time stamp of a change to a property of a window of ours.
+  Time server_time() {
+    if (!clock_window_) {
+      clock_window_ =
+          XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+      XSelectInput(display_, clock_window_, PropertyChangeMask);
+      clock_property_ = XInternAtom(display_, "LUMACREST_TEST_CLOCK", False);
+    }
+    XChangeProperty(display_, clock_window_, clock_property_, XA_STRING, 8, PropModeAppend, nullptr,
+                    0);
+    XEvent event;
+    XWindowEvent(display_, clock_window_, PropertyChangeMask, &event);
+    return event.xproperty.time;
+  }
+  // Keeps the keys that are down held until, on the server's clock, its repeat delay and a
+  // few repeats have passed since `since`: a key that repeats has repeated by then.
+  void hold_until_repeated(Time since) {
+    unsigned delay = 0, interval = 0;
+    ASSERT_TRUE(XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &delay, &interval));
+    const Time until = since + delay + 3 * interval;
+    while (server_time() < until) std::this_thread::sleep_for(10ms);
+  }
+
   unsigned locked_modifiers() {
     XkbStateRec state{};
     XkbGetState(display_, XkbUseCoreKbd, &state);
@@ -140,6 +164,8 @@ class X11Hotkeys : public ::testing::Test {
   }
 
   Display* display_ = nullptr;
+  Window clock_window_ = 0;
+  Atom clock_property_ = None;
   fake::FakeShell shell_;
   Recorder recorder_;
   std::unique_ptr<shell::HotkeyService> service_;
@@ -174,10 +200,11 @@ TEST_F(X11Hotkeys, HoldingTheCombinationGivesOnePress) {
   key(XK_Control_L, true);
   key(XK_Shift_L, true);
   key(XK_F12, true);
+  const Time pressed_at = server_time();
   // What the server sends for a held key: more presses of it (and its own auto-repeat,
-  // if it repeats fake keys, while we wait).
+  // if it repeats fake keys, while we hold it).
   for (int i = 0; i < 5; ++i) key(XK_F12, true);
-  std::this_thread::sleep_for(800ms);
+  hold_until_repeated(pressed_at);
   key(XK_F12, false);
   key(XK_Shift_L, false);
   key(XK_Control_L, false);

@@ -142,7 +142,8 @@ installHarness(async (io) => {
       const toggle = [...host.querySelectorAll("button")].find((b) => b.hasAttribute("aria-expanded"))!;
       toggle.click();
       await waitFor(() => host.querySelector("[data-testid=advanced]") !== null, "the advanced section");
-      await new Promise((r) => setTimeout(r, 250)); // let its fade-in finish
+      const advanced = host.querySelector("[data-testid=advanced]")!;
+      await Promise.all(advanced.getAnimations().map((a) => a.finished)); // its fade-in
       if (shot.scrolled) {
         const body = host.querySelector("[data-testid=advanced]")!.parentElement!;
         await waitFor(() => {
