@@ -7,6 +7,7 @@ import unittest
 import harness
 
 SHIFT, LOCK, CONTROL, MOD1, MOD2 = 1, 2, 4, 8, 16
+PROPERTY_CHANGE_MASK, XA_STRING, PROP_MODE_APPEND, XKB_USE_CORE_KBD = 1 << 22, 31, 2, 0x100
 TAKEN = "No se pudo registrar el atajo: \"CTRL+ALT+G\" is already taken by another program"
 
 
@@ -34,8 +35,21 @@ class OtherProgram:
             ctypes.POINTER(ctypes.c_uint)]
         x.XSetErrorHandler.restype = ctypes.c_void_p
         x.XSetErrorHandler.argtypes = [self.ERROR_HANDLER]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                          ctypes.c_ulong]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                      ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+        x.XWindowEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long, ctypes.c_void_p]
+        x.XkbGetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.POINTER(ctypes.c_uint),
+                                           ctypes.POINTER(ctypes.c_uint)]
         self.x = x
         self.errors = 0
+        self.clock_window = 0
 
         def on_error(display, event):
             self.errors += 1
@@ -66,6 +80,30 @@ class OtherProgram:
                              ctypes.byref(root_y), ctypes.byref(x), ctypes.byref(y),
                              ctypes.byref(mask))
         return mask.value
+
+    def server_time(self):
+        """The X server's clock (ms): the time stamp of a change to a property of a window of ours."""
+        x = self.x
+        if not self.clock_window:
+            self.clock_window = x.XCreateSimpleWindow(self.display, x.XDefaultRootWindow(self.display),
+                                                      0, 0, 1, 1, 0, 0, 0)
+            x.XSelectInput(self.display, self.clock_window, PROPERTY_CHANGE_MASK)
+            self.clock_atom = x.XInternAtom(self.display, b"LUMACREST_TEST_CLOCK", 0)
+        x.XChangeProperty(self.display, self.clock_window, self.clock_atom, XA_STRING, 8, PROP_MODE_APPEND,
+                          None, 0)
+        event = (ctypes.c_long * 24)()
+        x.XWindowEvent(self.display, self.clock_window, PROPERTY_CHANGE_MASK, event)
+        return event[6]  # XPropertyEvent: type, serial, send_event, display, window, atom, time
+
+    def wait_for_repeats(self, pressed_at):
+        """Returns, keys still held, once the server has repeated them: on its clock, its repeat
+        delay has passed since the press and a few of its repeats since now."""
+        delay, interval = ctypes.c_uint(), ctypes.c_uint()
+        if not self.x.XkbGetAutoRepeatRate(self.display, XKB_USE_CORE_KBD, ctypes.byref(delay),
+                                           ctypes.byref(interval)):
+            raise AssertionError("cannot read the keyboard's repeat rate")
+        until = max(pressed_at + delay.value, self.server_time()) + 3 * interval.value
+        harness.wait_until(lambda: self.server_time() >= until, what="the server's key repeats")
 
     def close(self):
         if self.display:
@@ -119,19 +157,23 @@ class SystemWideShortcutTest(harness.AppTestCase):
 
     def test_pressing_it_opens_the_overlay_once_even_when_held(self):
         self.assertEqual(self.set_shortcut("Ctrl + Shift + F12"), {"ok": True, "value": None})
+        keyboard = self.other_program()
         self.xdotool("keydown", "ctrl+shift+F12")
+        pressed_at = keyboard.server_time()
         self.wait_for_overlay(1)
-        # Still held, the capture ends and the key repeats, as a held key does. A repeat is
-        # no new press: none may open the overlay again.
+        # Still held, the capture ends and the key goes on repeating, as a held key does. A
+        # repeat is no new press: none may open the overlay again.
         self.cancel_capture()
         for _ in range(5):
-            self.xdotool("keydown", "F12")
+            self.xdotool("keydown", "F12")  # more presses of the held key, as some servers send
+        keyboard.wait_for_repeats(pressed_at)
         self.xdotool("keyup", "ctrl+shift+F12")
         # A real press afterwards does open it. Keys reach the app in order, so an opening the
         # held key started would come before this one and find the overlay up.
         self.mark()
         self.press()
-        harness.wait_until(lambda: "after the mark" in self.openings(), what="the overlay opened by the later press")
+        harness.wait_until(lambda: "after the mark" in self.openings(),
+                           what="the overlay opened by the later press (not found up already)")
         self.assertEqual(self.openings(), ["before the mark", "after the mark"])
 
     def test_it_opens_the_overlay_again_once_the_capture_was_cancelled(self):
