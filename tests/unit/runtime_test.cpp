@@ -60,8 +60,12 @@ TEST(Runtime, ShutdownLetsRunningWorkFinishThenRefusesNewWork) {
   std::promise<void> started;
   runtime.spawn([&] {
     started.set_value();
-    // Still working when the shutdown begins.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Still working when the shutdown begins: until the runtime refuses new work.
+    std::atomic<bool> refused{false};
+    while (!refused) {
+      runtime.spawn([] {}, [&](const std::string&) { refused = true; });
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     finished = true;
   });
   started.get_future().wait();
