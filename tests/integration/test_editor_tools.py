@@ -93,6 +93,7 @@ class EditorToolsTest(harness.AppTestCase):
         cls.work = tempfile.mkdtemp(prefix="lumacrest-tools-e2e-")
         cls.fixture = os.path.join(cls.work, "word.json")
         cls.log = os.path.join(cls.work, "word.log")
+        cls.word_hold = os.path.join(cls.work, "word.hold")
         cls.pictures = {}
         for name, make in (("code", lambda p: render_text(p, CODE)), ("prose", lambda p: render_text(p, PROSE)),
                            ("quadrants", render_quadrants)):
@@ -228,9 +229,19 @@ const px = (x, y) => Array.from(ctx.getImageData(x, y, 1, 1).data);
 return {w: c.width, h: c.height, topLeft: px(1, 1), bottomRight: px(c.width - 2, c.height - 2)};
 """)
 
-    def set_word(self, running=True, documents=(), delay=0):
+    def set_word(self, running=True, documents=()):
         with open(self.fixture, "w", encoding="utf-8") as handle:
-            json.dump({"word_running": running, "documents": list(documents), "delay_seconds": delay}, handle)
+            json.dump({"word_running": running, "documents": list(documents), "hold_file": self.word_hold},
+                      handle)
+
+    def hold_word(self):
+        """Word's runs wait from now on until `release_word`: the app's waiting view stays up."""
+        open(self.word_hold, "w").close()
+        self.addCleanup(self.release_word)
+
+    def release_word(self):
+        if os.path.exists(self.word_hold):
+            os.remove(self.word_hold)
 
     def word_runs(self):
         if not os.path.exists(self.log):
@@ -298,10 +309,12 @@ return {w: c.width, h: c.height, topLeft: px(1, 1), bottomRight: px(c.width - 2,
         self.assertIn("No open Word documents", self.text_of('[data-testid="word-no-docs"]'))
         self.shot("word-no-docs.png")
 
-        self.set_word(documents=WORD_DOCS, delay=3)
+        self.set_word(documents=WORD_DOCS)
+        self.hold_word()
         self.click(WORD_PANEL + "text=Refresh")
         wait_until(lambda: self.visible('[data-testid="word-loading"]'), 10, what="loading view")
         self.shot("word-loading.png", stable=False)
+        self.release_word()
         wait_until(lambda: self.visible('[data-testid="word-form"]'), 30, what="document form")
         self.assertIn('page 1 of "Informe.docx".', self.text_of('[data-testid="word-insert-desc"]'))
         self.shot("word-docs-loaded.png")
@@ -310,9 +323,11 @@ return {w: c.width, h: c.height, topLeft: px(1, 1), bottomRight: px(c.width - 2,
         self.click('[data-testid="word-page"]')
         self.display.run("xdotool", "key", "ctrl+a", "type", "99")
         wait_until(lambda: self.js("return document.querySelector('[data-testid=word-page]').value;") == "3", 10)
+        self.hold_word()
         self.click(WORD_PANEL + "text=Insert image into Word")
         wait_until(lambda: self.visible('[data-testid="word-inserting"]'), 10, what="inserting view")
         self.shot("word-inserting.png", stable=False)
+        self.release_word()
         wait_until(lambda: self.visible('[data-testid="word-success"]'), 30, what="success view")
         self.shot("word-success.png")
         run = [r for r in self.word_runs() if r["script"] == "insert"][-1]
