@@ -13,7 +13,7 @@
 #include "host/app_context.hpp"
 #include "shell/generated_config.hpp"
 #include "shell/page_assets.hpp"
-#include "shell/page_server.hpp"
+#include "shell/pages/page_server.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/bridge_protocol.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "export/data_url.hpp"
 #include "export/export_commands.hpp"
 #include "export_test_env.hpp"
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/bridge_protocol.hpp"
 #include "support/fake_shell.hpp"
 #include "support/replies.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "shell/app_handle.hpp"
-#include "shell/data_url.hpp"
+#include "shell/encoding/data_url.hpp"
 #include "shell/task_command.hpp"
 
 namespace host {

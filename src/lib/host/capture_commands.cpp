@@ -4,7 +4,7 @@
 
 #include "capture.hpp"
 #include "capture_events.hpp"
-#include "shell/data_url.hpp"
+#include "shell/encoding/data_url.hpp"
 
 namespace host {
 namespace {

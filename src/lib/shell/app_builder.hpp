@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app_handle.hpp"
-#include "command.hpp"
-#include "hotkeys.hpp"
-#include "result.hpp"
-#include "window.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/command.hpp"
+#include "shell/hotkeys.hpp"
+#include "shell/result.hpp"
+#include "shell/window.hpp"
 
 namespace shell {
 

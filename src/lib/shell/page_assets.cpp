@@ -1,6 +1,6 @@
-#include "page_assets.hpp"
+#include "shell/page_assets.hpp"
 
-#include "perfect_hash.hpp"
+#include "shell/pages/perfect_hash.hpp"
 
 namespace shell {
 

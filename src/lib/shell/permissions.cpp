@@ -1,4 +1,4 @@
-#include "permissions.hpp"
+#include "shell/permissions.hpp"
 
 #include <algorithm>
 

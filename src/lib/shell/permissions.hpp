@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.hpp"
+#include "shell/result.hpp"
 
 namespace shell {
 
