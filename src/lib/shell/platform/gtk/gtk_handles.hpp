@@ -1,22 +1,19 @@
 #pragma once
 
-// RAII owners for the GLib/GObject/WebKit resources the shell holds.
+// Owners of the GLib/GObject/GIO resources the shell holds.
 
+#include <gio/gio.h>
 #include <glib-object.h>
 #include <glib.h>
 
-#include <memory>
 #include <string>
+
+#include "shell/unique_handle.hpp"
 
 namespace shell::gtk {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object) g_object_unref(object);
-  }
-};
 template <typename T>
-using ObjectPtr = std::unique_ptr<T, GObjectUnref>;
+using ObjectPtr = UniquePointer<T, g_object_unref>;
 
 // Takes a new reference (for borrowed pointers we keep).
 template <typename T>
@@ -24,24 +21,11 @@ ObjectPtr<T> retain(T* object) {
   return ObjectPtr<T>(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
 }
 
-struct GErrorFree {
-  void operator()(GError* error) const {
-    if (error) g_error_free(error);
-  }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
-struct GFree {
-  void operator()(gpointer data) const { g_free(data); }
-};
-using CharPtr = std::unique_ptr<char, GFree>;
-
-struct GBytesUnref {
-  void operator()(GBytes* bytes) const {
-    if (bytes) g_bytes_unref(bytes);
-  }
-};
-using BytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+using ErrorPtr = UniquePointer<GError, g_error_free>;
+using CharPtr = UniquePointer<char, g_free>;
+using BytesPtr = UniquePointer<GBytes, g_bytes_unref>;
+using VariantPtr = UniquePointer<GVariant, g_variant_unref>;
+using NodeInfoPtr = UniquePointer<GDBusNodeInfo, g_dbus_node_info_unref>;
 
 inline std::string error_message(const GError* error) {
   return error && error->message ? error->message : "unknown error";

@@ -70,43 +70,38 @@ void send_text_event(NativeWindow& window, const char* event, const std::string&
   send(window, page_events::kTextEventMessage, g_variant_new("(ss)", event, text.c_str()));
 }
 
-DataUrlEvent::~DataUrlEvent() {
-  if (parameters) g_variant_unref(parameters);
-  if (memory >= 0) close(memory);
-}
-
 std::unique_ptr<DataUrlEvent> make_data_url_event(const char* event, const std::string& text,
                                                   const std::string& key, const DataUrl& url) {
   // The bytes go in a sealed memory file that the web process maps: one copy on the way,
   // where a message parameter would be copied several times over.
   auto prepared = std::make_unique<DataUrlEvent>();
   const std::size_t size = url.bytes ? url.bytes->size() : 0;
-  prepared->memory = memfd_create("lumacrest-event", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (prepared->memory < 0) return nullptr;
+  prepared->memory.reset(memfd_create("lumacrest-event", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!prepared->memory) return nullptr;
   const uint8_t* data = url.bytes ? url.bytes->data() : nullptr;
   for (std::size_t written = 0; written < size;) {
-    const ssize_t done = write(prepared->memory, data + written, size - written);
+    const ssize_t done = write(prepared->memory.get(), data + written, size - written);
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) return nullptr;
     written += static_cast<std::size_t>(done);
   }
-  if (fcntl(prepared->memory, F_ADD_SEALS,
+  if (fcntl(prepared->memory.get(), F_ADD_SEALS,
             F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
     return nullptr;
   }
-  prepared->parameters =
+  prepared->parameters.reset(
       g_variant_ref_sink(g_variant_new("(sssst)", event, text.c_str(), key.c_str(),
-                                       url.mime_type.c_str(), static_cast<guint64>(size)));
+                                       url.mime_type.c_str(), static_cast<guint64>(size))));
   return prepared;
 }
 
 bool send_data_url_event(NativeWindow& window, const DataUrlEvent& prepared) {
   ObjectPtr<GUnixFDList> descriptors(G_UNIX_FD_LIST(g_unix_fd_list_new()));
-  if (g_unix_fd_list_append(descriptors.get(), prepared.memory, nullptr) < 0) return false;
+  if (g_unix_fd_list_append(descriptors.get(), prepared.memory.get(), nullptr) < 0) return false;
   webkit_web_view_send_message_to_page(
       window.view,
-      webkit_user_message_new_with_fd_list(page_events::kDataUrlEventMessage, prepared.parameters,
-                                           descriptors.get()),
+      webkit_user_message_new_with_fd_list(page_events::kDataUrlEventMessage,
+                                           prepared.parameters.get(), descriptors.get()),
       nullptr, nullptr, nullptr);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/encoding/data_url.hpp"
+#include "shell/platform/gtk/gtk_handles.hpp"
 
 namespace shell::gtk {
 
@@ -34,12 +35,8 @@ void send_text_event(NativeWindow& window, const char* event, const std::string&
 // A data URL event made once for all windows: its parameters and the sealed memory file
 // with the bytes (each page gets its own descriptor of it).
 struct DataUrlEvent {
-  GVariant* parameters = nullptr;
-  int memory = -1;
-  DataUrlEvent() = default;
-  DataUrlEvent(const DataUrlEvent&) = delete;
-  DataUrlEvent& operator=(const DataUrlEvent&) = delete;
-  ~DataUrlEvent();
+  VariantPtr parameters;
+  UniqueFd memory;
 };
 // Null when the memory file cannot be made (then the text goes the script way).
 std::unique_ptr<DataUrlEvent> make_data_url_event(const char* event, const std::string& text,

@@ -26,6 +26,7 @@
 #include "shell/platform/x11/x11_error_trap.hpp"
 #include "shell/platform/x11/x11_hotkey_grammar.hpp"
 #include "shell/runtime/callback_guard.hpp"
+#include "shell/unique_handle.hpp"
 
 // Xlib's macro of that name would hide the shell's result type.
 #undef Status
@@ -33,38 +34,8 @@
 namespace shell {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const {
-    if (display) XCloseDisplay(display);
-  }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-struct ModifierMapFree {
-  void operator()(XModifierKeymap* map) const {
-    if (map) XFreeModifiermap(map);
-  }
-};
-using ModifierMapPtr = std::unique_ptr<XModifierKeymap, ModifierMapFree>;
-
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
+using DisplayPtr = UniquePointer<Display, XCloseDisplay>;
+using ModifierMapPtr = UniquePointer<XModifierKeymap, XFreeModifiermap>;
 
 constexpr char kServiceStopped[] = "the system-wide shortcut service has stopped";
 
@@ -176,8 +147,8 @@ class X11HotkeyService final : public HotkeyService {
 
   std::string display_name_;
   DisplayPtr display_;
-  FileDescriptor wake_read_;
-  FileDescriptor wake_write_;
+  UniqueFd wake_read_;
+  UniqueFd wake_write_;
   EventRelay relay_;
 
   std::mutex jobs_mutex_;
@@ -208,8 +179,8 @@ X11HotkeyService::X11HotkeyService(AppHandle& app, ShortcutHandler handler)
     display_.reset();
     return;
   }
-  wake_read_ = FileDescriptor(fds[0]);
-  wake_write_ = FileDescriptor(fds[1]);
+  wake_read_ = UniqueFd(fds[0]);
+  wake_write_ = UniqueFd(fds[1]);
   watcher_ = std::thread([this] { watch(); });
   pthread_setname_np(watcher_.native_handle(), "hotkey-watcher");
 }
