@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "shell/result.hpp"
 
 namespace shell {
 
@@ -20,5 +23,10 @@ void base64_encode_into(std::span<const uint8_t> bytes, char* out);
 void base64_append_standard(std::string& text, std::span<const uint8_t> bytes);
 
 std::string base64_encode_standard(std::span<const uint8_t> bytes);
+
+// Strict standard base64 (alphabet A-Z a-z 0-9 + /, "=" padding required where due,
+// left-over bits zero, nothing else anywhere). The error text is the decoder's message
+// alone, for example "Invalid padding".
+Result<std::string> base64_decode_standard(std::string_view body);
 
 }  // namespace shell

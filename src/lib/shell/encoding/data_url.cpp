@@ -25,4 +25,19 @@ DataUrl make_data_url(std::string mime_type, std::vector<uint8_t> bytes) {
   return DataUrl{std::move(mime_type), std::move(shared)};
 }
 
+Result<std::string> decode_data_url(std::string_view data_url) {
+  constexpr std::string_view kPng = "data:image/png;base64,";
+  constexpr std::string_view kJpeg = "data:image/jpeg;base64,";
+  constexpr std::string_view kWebp = "data:image/webp;base64,";
+  std::string_view body = data_url;
+  if (data_url.starts_with(kPng)) {
+    body.remove_prefix(kPng.size());
+  } else if (data_url.starts_with(kJpeg) || data_url.starts_with(kWebp)) {
+    body.remove_prefix(kJpeg.size());
+  }
+  auto bytes = base64_decode_standard(body);
+  if (!bytes) return make_error("Invalid image data: " + bytes.error_text());
+  return std::move(bytes).value();
+}
+
 }  // namespace shell

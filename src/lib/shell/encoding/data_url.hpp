@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "shell/result.hpp"
 
 namespace shell {
 
@@ -23,5 +26,11 @@ struct DataUrl {
 
 // Shares the bytes without copying them.
 DataUrl make_data_url(std::string mime_type, std::vector<uint8_t> bytes);
+
+// The picture bytes of an image data URL. One of the prefixes "data:image/png;base64,",
+// "data:image/jpeg;base64," or "data:image/webp;base64," (exact bytes) is removed; any
+// other text is decoded whole. The bytes are not checked to be an image.
+// Error: "Invalid image data: " + the decoder's message.
+Result<std::string> decode_data_url(std::string_view data_url);
 
 }  // namespace shell

@@ -5,10 +5,6 @@
 
 namespace shell {
 
-// Bytes as UTF-8 text: every ill-formed sequence (its longest valid prefix, or one byte)
-// becomes U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 // "%XX" escapes decoded to bytes, the result read as UTF-8 with ill-formed bytes
 // replaced. A "%" not followed by two hex digits stays as it is.
 std::string percent_decode_lossy(std::string_view text);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "shell/encoding/hex.hpp"
+
 namespace shell {
 
 namespace {
@@ -22,13 +24,6 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::string> percent_decoded_path(std::string_view path) {
   std::string out;
   out.reserve(path.size());
@@ -38,8 +33,8 @@ std::optional<std::string> percent_decoded_path(std::string_view path) {
       continue;
     }
     if (i + 2 >= path.size()) return std::nullopt;
-    const int high = hex_value(path[i + 1]);
-    const int low = hex_value(path[i + 2]);
+    const int high = hex_digit_value(path[i + 1]);
+    const int low = hex_digit_value(path[i + 2]);
     if (high < 0 || low < 0) return std::nullopt;
     const char decoded = static_cast<char>(high * 16 + low);
     if (decoded == '\0' || decoded == '/') return std::nullopt;

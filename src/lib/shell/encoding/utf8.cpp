@@ -1,8 +1,8 @@
-#include "export/text_utf8.hpp"
+#include "shell/encoding/utf8.hpp"
 
 #include <cstdint>
 
-namespace image_export {
+namespace shell {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -111,4 +111,4 @@ std::string_view trim_whitespace(std::string_view text) {
   return text.substr(start, end - start);
 }
 
-}  // namespace image_export
+}  // namespace shell
