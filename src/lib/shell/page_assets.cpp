@@ -11,9 +11,4 @@ const Asset* PageAssets::find(std::string_view path) const {
   return candidate.path == path ? &candidate : nullptr;
 }
 
-std::span<const std::string_view> PageAssets::page_script_hashes(std::string_view path) const {
-  const Asset* asset = find(path);
-  return asset ? asset->inline_script_hashes : std::span<const std::string_view>{};
-}
-
 }  // namespace shell

@@ -40,10 +40,4 @@ std::string operation_refused_text(std::string_view operation, std::string_view 
   return std::string(operation) + " not allowed on window \"" + std::string(window_label) + "\"";
 }
 
-Status check_operation(const PermissionGrant& grant, std::string_view window_label,
-                       std::string_view operation) {
-  if (is_operation_allowed(grant, window_label, operation)) return success();
-  return make_error(operation_refused_text(operation, window_label));
-}
-
 }  // namespace shell

@@ -27,8 +27,4 @@ bool is_operation_allowed(const PermissionGrant& grant, std::string_view window_
 // The refusal text a page sees: `window.set_title not allowed on window "main"`.
 std::string operation_refused_text(std::string_view operation, std::string_view window_label);
 
-// Success, or the refusal.
-Status check_operation(const PermissionGrant& grant, std::string_view window_label,
-                       std::string_view operation);
-
 }  // namespace shell
