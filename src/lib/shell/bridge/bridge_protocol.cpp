@@ -131,7 +131,7 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   "use strict";
   if (window.__LUMACREST__) return;
   var channel = window.webkit && window.webkit.messageHandlers &&
-      window.webkit.messageHandlers.lumacrest;
+      window.webkit.messageHandlers[@CHANNEL@];
   if (!channel) return;
   var label = @LABEL@;
   var listeners = new Map();
@@ -229,11 +229,13 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
 
 }  // namespace
 
-std::string bridge_user_script(std::string_view window_label) {
+std::string bridge_user_script(std::string_view window_label, std::string_view channel) {
   std::string script(kBridgeScript);
-  const std::string placeholder = "@LABEL@";
-  script.replace(script.find(placeholder), placeholder.size(),
-                 json_text(nlohmann::json(std::string(window_label))));
+  for (const auto& [placeholder, value] : {std::pair{std::string_view("@LABEL@"), window_label},
+                                           std::pair{std::string_view("@CHANNEL@"), channel}}) {
+    script.replace(script.find(placeholder), placeholder.size(),
+                   json_text(nlohmann::json(std::string(value))));
+  }
   return script;
 }
 

@@ -44,7 +44,8 @@ std::string json_text(const nlohmann::ordered_json& value);
 std::optional<std::pair<std::string_view, std::string_view>> split_operation(
     std::string_view command);
 
-// The document-start script that gives a page its bridge.
-std::string bridge_user_script(std::string_view window_label);
+// The document-start script that gives a page its bridge; it posts to the script-message
+// channel `channel`.
+std::string bridge_user_script(std::string_view window_label, std::string_view channel);
 
 }  // namespace shell

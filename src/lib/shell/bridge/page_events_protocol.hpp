@@ -5,7 +5,8 @@
 
 namespace shell::page_events {
 
-inline constexpr char kOriginPrefix[] = "lumacrest://localhost/";
+// Shell -> extension, when it is loaded: the initialization data is a string, the start
+// of every address of the application's pages ("lumacrest://localhost/").
 
 // Extension -> shell, once per page: events for this page can go the fast way.
 inline constexpr char kReadyMessage[] = "lumacrest:page-events-ready";

@@ -12,7 +12,6 @@ namespace shell::gtk {
 namespace {
 
 constexpr char kCoverKey[] = "lumacrest-cover";
-constexpr char kHandlerName[] = "lumacrestPaint";
 // Whatever becomes of the page, the view is revealed after this long.
 constexpr guint kRevealAnywaySeconds = 10;
 // How long start-up waits for the early window's first frame.
@@ -23,7 +22,7 @@ constexpr gint64 kFirstFrameWaitMicroseconds = 500 * 1000;
 constexpr char kPaintScript[] = R"JS((function () {
   "use strict";
   var channel = window.webkit && window.webkit.messageHandlers &&
-      window.webkit.messageHandlers.lumacrestPaint;
+      window.webkit.messageHandlers[@CHANNEL@];
   if (!channel) return;
   function background() {
     var colour = document.body ? getComputedStyle(document.body).backgroundColor : "";
@@ -42,6 +41,13 @@ constexpr char kPaintScript[] = R"JS((function () {
   });
 })();
 )JS";
+
+std::string paint_script(const std::string& channel) {
+  std::string script(kPaintScript);
+  const std::string_view placeholder = "@CHANNEL@";
+  script.replace(script.find(placeholder), placeholder.size(), nlohmann::json(channel).dump());
+  return script;
+}
 
 // UI thread only: toplevels shown early, by label, until their window takes them.
 std::map<std::string, GtkWidget*>& early_windows() {
@@ -107,7 +113,7 @@ void on_paint_report(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   Cover* cover = cover_of(window->window);
   if (!cover || !jsc_value_is_string(message)) return;
   const char* uri = webkit_web_view_get_uri(window->view);
-  if (!uri || !g_str_has_prefix(uri, "lumacrest://localhost/")) return;
+  if (!uri || !window->app->context().page_names.is_own(uri)) return;
   CharPtr text(jsc_value_to_string(message));
   auto report = nlohmann::json::parse(text ? text.get() : "", nullptr, false);
   if (!report.is_object()) return;
@@ -186,14 +192,17 @@ void watch_first_paint(NativeWindow& window) {
     gtk_widget_grab_focus(GTK_WIDGET(window.view));
   }
   WebKitUserContentManager* manager = window.content_manager.get();
-  const char* allowed[] = {"lumacrest://localhost/*", nullptr};
+  const PageNames& names = window.app->context().page_names;
+  const std::string own_pages = names.origin_pattern();
+  const char* allowed[] = {own_pages.c_str(), nullptr};
+  const std::string source = paint_script(names.paint_channel);
   WebKitUserScript* script =
-      webkit_user_script_new(kPaintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler(manager, kHandlerName);
-  const std::string signal = std::string("script-message-received::") + kHandlerName;
+  webkit_user_content_manager_register_script_message_handler(manager, names.paint_channel.c_str());
+  const std::string signal = "script-message-received::" + names.paint_channel;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_paint_report), &window);
   auto* toplevel = window.window;
   g_object_ref(toplevel);

@@ -11,7 +11,6 @@ namespace shell::gtk {
 
 namespace {
 
-constexpr char kOrigin[] = "lumacrest://localhost";
 constexpr char kFirstPageTimer[] = "first page";
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
@@ -113,7 +112,7 @@ void GtkApp::load_page(NativeWindow& window) {
         },
         this);
   }
-  const std::string uri = std::string(kOrigin) + window.attributes.route;
+  const std::string uri = context_.page_names.origin() + window.attributes.route;
   webkit_web_view_load_uri(window.view, uri.c_str());
 }
 

@@ -14,22 +14,21 @@ namespace shell::gtk {
 
 namespace {
 
-constexpr char kOriginPrefix[] = "lumacrest://localhost/";
-constexpr char kChannelName[] = "lumacrest";
-
-bool is_own_origin(const char* uri) {
-  return uri && g_str_has_prefix(uri, kOriginPrefix);
+bool is_own_origin(const PageNames& names, const char* uri) {
+  return uri && names.is_own(uri);
 }
 
-bool is_page_download(WebKitWebView* view, WebKitNavigationAction* action, const char* uri) {
-  return uri && is_own_origin(webkit_web_view_get_uri(view)) &&
+bool is_page_download(const PageNames& names, WebKitWebView* view, WebKitNavigationAction* action,
+                      const char* uri) {
+  return uri && is_own_origin(names, webkit_web_view_get_uri(view)) &&
          webkit_navigation_action_get_navigation_type(action) ==
              WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-         is_page_download_uri(uri, kOriginPrefix);
+         is_page_download_uri(uri, names.origin_prefix());
 }
 
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                          WebKitPolicyDecisionType type, gpointer) {
+                          WebKitPolicyDecisionType type, gpointer data) {
+  const PageNames& names = static_cast<const GtkApp*>(data)->context().page_names;
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -38,12 +37,12 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
       WebKitURIRequest* request = webkit_navigation_action_get_request(action);
       const char* uri = webkit_uri_request_get_uri(request);
       // A page's link to its own data: or blob: URL with a download name saves a file.
-      if (is_page_download(view, action, uri)) {
+      if (is_page_download(names, view, action, uri)) {
         webkit_policy_decision_download(decision);
         return TRUE;
       }
       // The pages never leave their own origin; anything else is refused here.
-      if (is_own_origin(uri) || g_strcmp0(uri, "about:blank") == 0) {
+      if (is_own_origin(names, uri) || g_strcmp0(uri, "about:blank") == 0) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);
@@ -104,7 +103,7 @@ std::string message_text(JSCValue* message) {
 }
 
 void answer_script_message(NativeWindow& window, JSCValue* message, ReplyChannel channel) {
-  if (!is_own_origin(webkit_web_view_get_uri(window.view))) {
+  if (!is_own_page(window)) {
     channel.fail("the bridge answers only the application's own pages");
     return;
   }
@@ -140,7 +139,7 @@ void call_page(NativeWindow& window, const char* body, const char* event, const 
 }
 
 void deliver(NativeWindow& window, const char* event, const std::string& payload_text) {
-  if (!is_own_origin(webkit_web_view_get_uri(window.view))) return;
+  if (!is_own_page(window)) return;
   if (window.page_events_ready) return send_text_event(window, event, payload_text);
   call_page(window, "if (window.__LUMACREST_DELIVER__) window.__LUMACREST_DELIVER__(event, value);",
             event, payload_text.c_str());
@@ -151,17 +150,20 @@ void deliver(NativeWindow& window, const char* event, const std::string& payload
 WebKitWebView* create_web_view(GtkApp& app, NativeWindow& window) {
   window.content_manager.reset(webkit_user_content_manager_new());
   WebKitUserContentManager* manager = window.content_manager.get();
-  const std::string script_source = bridge_user_script(window.attributes.label);
-  const char* allowed[] = {"lumacrest://localhost/*", nullptr};
+  const PageNames& names = app.context().page_names;
+  const std::string script_source =
+      bridge_user_script(window.attributes.label, names.bridge_channel);
+  const std::string own_pages = names.origin_pattern();
+  const char* allowed[] = {own_pages.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(script_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kChannelName,
-                                                                         nullptr);
-  g_signal_connect(manager, "script-message-with-reply-received::lumacrest",
-                   G_CALLBACK(on_script_message), &window);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      manager, names.bridge_channel.c_str(), nullptr);
+  const std::string signal = "script-message-with-reply-received::" + names.bridge_channel;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_script_message), &window);
 
   WebKitWebView* related = nullptr;
   for (NativeWindow* other : app.windows()) {
@@ -185,7 +187,7 @@ WebKitWebView* create_web_view(GtkApp& app, NativeWindow& window) {
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(view, &clear);
   }
-  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
   watch_page_events(window, view);
   return view;
@@ -217,7 +219,7 @@ void GtkApp::deliver_to_window(NativeWindow& window, std::string_view event,
                                const std::shared_ptr<const std::string>& payload_text) {
   std::string name(event);
   if (!window.listened_events.count(name)) return;
-  if (!is_own_origin(webkit_web_view_get_uri(window.view))) return;
+  if (!is_own_page(window)) return;
   if (window.page_events_ready || payload_text->size() < kStoredPayloadBytes) {
     deliver(window, name.c_str(), *payload_text);
     return;

@@ -63,7 +63,7 @@ void watch_page_events(NativeWindow& window, WebKitWebView* view) {
 
 bool is_own_page(const NativeWindow& window) {
   const char* uri = webkit_web_view_get_uri(window.view);
-  return uri && g_str_has_prefix(uri, page_events::kOriginPrefix);
+  return uri && window.app->context().page_names.is_own(uri);
 }
 
 void send_text_event(NativeWindow& window, const char* event, const std::string& text) {

@@ -18,9 +18,6 @@ namespace shell::gtk {
 
 namespace {
 
-constexpr char kScheme[] = "lumacrest";
-constexpr char kHost[] = "localhost";
-
 std::string fresh_nonce() {
   static thread_local std::random_device device;
   std::vector<uint8_t> bytes(16);
@@ -42,9 +39,8 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   // The page server works on the raw (still percent-encoded) path and drops the query.
   std::string path = g_uri_get_path(parsed);
   g_uri_unref(parsed);
-  if (host != kHost) return finish_with_error(request, "unknown host");
-
   const RunContext& context = app->context();
+  if (host != context.page_names.host) return finish_with_error(request, "unknown host");
   ServedAsset served;
   if (g_str_has_prefix(path.c_str(), kStoredPayloadPrefix)) {
     auto payload = app->take_payload(path);
@@ -102,13 +98,16 @@ void GtkApp::setup_web_context() {
   // Without the extension the pages still get their events, through scripts (slower).
   if (auto extensions = find_web_extensions_directory()) {
     webkit_web_context_set_web_extensions_directory(context, extensions->c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        context, g_variant_new_string(context_.page_names.origin_prefix().c_str()));
   }
-  webkit_web_context_register_uri_scheme(context, kScheme, on_scheme_request, this, nullptr);
+  const char* scheme = context_.page_names.scheme.c_str();
+  webkit_web_context_register_uri_scheme(context, scheme, on_scheme_request, this, nullptr);
   // Secure and CORS-enabled so modules, workers, wasm and the clipboard work; never
   // "local", which would break fetch and workers.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
   watch_downloads(context);
 }
 

@@ -32,9 +32,13 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
                          g_object_unref);
 }
 
+// The start of every address of the application's pages, as the shell gave it when the
+// extension was loaded; without it no page gets events this way.
+const char* own_origin_prefix = nullptr;
+
 bool is_own_page(WebKitWebPage* page) {
   const char* uri = webkit_web_page_get_uri(page);
-  return uri && g_str_has_prefix(uri, kOriginPrefix);
+  return uri && own_origin_prefix && g_str_has_prefix(uri, own_origin_prefix);
 }
 
 // Calls window[name](...) when the bridge script defined it; exceptions are the page's
@@ -131,7 +135,12 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
+    WebKitWebExtension* extension, const GVariant* user_data) {
+  auto* data = const_cast<GVariant*>(user_data);
+  if (data && g_variant_is_of_type(data, G_VARIANT_TYPE_STRING)) {
+    own_origin_prefix = g_variant_dup_string(data, nullptr);
+  }
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(on_window_object_cleared), nullptr);
