@@ -76,9 +76,21 @@ def main():
     write_png(drag, 8, 8, lambda x, y: (0, 0, 0))
     client = XClient(display, drag, x=0, y=0, size=3840)
     app = App(display).start()
-    app.eval("main", "localStorage.setItem('lumacrest_shortcut', 'Ctrl + Shift + S'); return true;")
+    # A returning user: past the first run (onboarding done, an in-app shortcut recorded), so the
+    # main page opens on the editor.
+    app.eval("main", """
+        localStorage.setItem("lumacrest_lang", "en");
+        localStorage.setItem("lumacrest_onboarding_done", "1");
+        localStorage.setItem("lumacrest_shortcut", "Ctrl + Shift + S");
+        return true;""")
     app.request({"op": "reload", "window": "main"})
     app.wait_loaded(("main",))
+    def editor_shown():
+        try:
+            return app.eval("main", "return document.querySelector('[data-testid=main-area]') !== null;")
+        except RuntimeError:
+            return False  # between the two pages
+    wait_until(editor_shown, what="the editor")
     try:
         app.eval("main", WATCH)
         to_event, to_paint = [], []

@@ -20,7 +20,7 @@ import {
   viewTransformCss,
   type CssStyle,
 } from "../../src/app/lib/render/preview-css";
-import { fitView, zoomView } from "../../src/app/lib/render/preview-view";
+import { fitBox, fitView, zoomView } from "../../src/app/lib/render/preview-view";
 import { installHarness } from "../../tests/pages/render/harness-page";
 
 const query = new URLSearchParams(location.search);
@@ -189,7 +189,7 @@ async function floorTimes(image: string): Promise<{ wheel: Times; slider: Times 
   const area = element({ position: "relative", width: `${areaWidth}px`, height: `${height}px`, overflow: "hidden" }, backdrop);
   document.body.append(area);
   await img.decode();
-  let view = fitView(areaWidth, height, img.naturalWidth, img.naturalHeight)!;
+  let view = fitView(areaWidth, height, fitBox(img.naturalWidth, img.naturalHeight, null))!;
   layer.style.transform = viewTransformCss(view);
   await settle(20);
   const wheel = await measure((i) => {

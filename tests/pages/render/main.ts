@@ -513,6 +513,36 @@ test("device frame: imac has square screen corners and a stand", async (t) => {
   }
 });
 
+// The fit as the engine lays the picture out: one that is wider than the area is laid out no wider
+// than the area and must not be shrunk again; small or large, the picture sits in the area's middle.
+const fitCases: [string, number, number, Partial<EditParams>][] = [
+  ["a screen capture wider than the area", 1920, 1080, {}],
+  ["a wide capture in a padded gradient box", 1600, 900, { bgType: "g1", padding: 40, borderWidth: 4 }],
+  ["a small capture", 240, 160, { bgType: "g3", padding: 24 }],
+  ["a capture taller than the area", 300, 1800, {}],
+];
+for (const [name, width, height, change] of fitCases) {
+  test(`fit: ${name} shows whole and centred, shrunk at most once`, async (t) => {
+    const scene = await mountPreview(solid(width, height, [30, 90, 160, 255]), edit(change), { top: null });
+    try {
+      const img = scene.content.querySelector<HTMLImageElement>('img[alt="capture"]')!;
+      const area = scene.area.getBoundingClientRect();
+      const shown = img.getBoundingClientRect();
+      const scale = Number(/scale\(([\d.e-]+)\)/.exec(scene.layer.style.transform)?.[1]);
+      // the view shrinks only what the layout could not: the picture's laid-out size, never its natural one
+      const expected = Math.min(1, area.width / img.offsetWidth, area.height / img.offsetHeight);
+      t.that(Math.abs(scale - expected) < 1e-6, `view scale ${scale}, expected ${expected} for ${img.offsetWidth} × ${img.offsetHeight} laid out`);
+      t.that(shown.width <= area.width + 0.5 && shown.height <= area.height + 0.5, `whole: ${shown.width} × ${shown.height} in ${area.width} × ${area.height}`);
+      if (expected < 1) t.that(Math.min(area.width - shown.width, area.height - shown.height) < 1, `fills the area one way: ${shown.width} × ${shown.height}`);
+      if (width <= area.width && height <= area.height) t.equal([shown.width, shown.height], [width, height], "a small picture at its own size");
+      const off = [shown.left + shown.width / 2 - (area.left + area.width / 2), shown.top + shown.height / 2 - (area.top + area.height / 2)];
+      t.that(Math.abs(off[0]!) <= 0.5 && Math.abs(off[1]!) <= 0.5, `centred: off by ${off.map((v) => v.toFixed(2))} px`);
+    } finally {
+      scene.remove();
+    }
+  });
+}
+
 test("snapshot: the backdrop and its bar stay out of a render", async (t) => {
   const scene = await mountPreview(photo(320, 200), edit({ canvasBg: "lines", mockupDevice: "ipad-pro", rotateX: 12 }), { top: null });
   try {

@@ -82,6 +82,21 @@ describe("CanvasPreview view", () => {
     expect(boxPicture().style.opacity).toBe("1");
   });
 
+  it("fits the picture as laid out, so that a wide capture is not shrunk twice and sits centred", () => {
+    mount(props());
+    // a 4K capture laid out 800 × 450 by the page, 24 px into its box, the box 13 px into the layer
+    const img = boxPicture();
+    const group = screen.getByTestId("preview-group");
+    sized(img, { offsetWidth: 800, offsetHeight: 450, offsetLeft: 24, offsetTop: 24 });
+    Object.defineProperty(img, "offsetParent", { configurable: true, value: group });
+    sized(group, { offsetLeft: 13, offsetTop: 0 });
+    Object.defineProperty(group, "offsetParent", { configurable: true, value: area() });
+    Object.defineProperty(layer(), "offsetParent", { configurable: true, value: area() });
+    load(3840, 2160);
+    // (1000 − 800) / 2 − 37, (800 − 450) / 2 − 24, never a second scale-down
+    expect(layer().style.transform).toBe("translate(63px, 151px) scale(1)");
+  });
+
   it("a picture without a size is never fitted and stays invisible", () => {
     mount(props());
     load(0, 600);

@@ -12,7 +12,16 @@ import {
   viewTransformCss,
   type ViewTransform,
 } from "../../lib/render/preview-css";
-import { fitView, initialView, panAnchor, panView, zoomView, type PanAnchor } from "../../lib/render/preview-view";
+import {
+  fitBox,
+  fitView,
+  initialView,
+  panAnchor,
+  panView,
+  zoomView,
+  type LayerBox,
+  type PanAnchor,
+} from "../../lib/render/preview-view";
 import { DotsIcon, LinesIcon, SolidIcon } from "./backdrop-icons";
 import { DeviceFrame } from "./device-frame";
 
@@ -36,6 +45,30 @@ const backdrops: { id: EditParams["canvasBg"]; label: TextKey; Icon: () => React
 const areaStyle = { position: "relative", width: "100%", height: "100%", overflow: "hidden", cursor: "grab" } as const;
 const initialTransform = viewTransformCss(initialView);
 const layerStyle = { transformOrigin: "0 0", willChange: "transform", transform: initialTransform } as const;
+
+/** Where an element's layout box starts in the page, transforms left out (offsets ignore them). */
+function layoutOrigin(el: HTMLElement): { x: number; y: number } {
+  let x = 0;
+  let y = 0;
+  for (let node: HTMLElement | null = el; node; ) {
+    x += node.offsetLeft;
+    y += node.offsetTop;
+    const parent: Element | null = node.offsetParent;
+    if (!(parent instanceof HTMLElement)) break;
+    // offsets count from the parent's padding edge
+    x += parent.clientLeft;
+    y += parent.clientTop;
+    node = parent;
+  }
+  return { x, y };
+}
+
+/** The element's layout box in the layer's own pixels: unaffected by the view and the 3D rotation. */
+function boxInLayer(el: HTMLElement, layer: HTMLElement): LayerBox {
+  const at = layoutOrigin(el);
+  const origin = layoutOrigin(layer);
+  return { x: at.x - origin.x, y: at.y - origin.y, width: el.offsetWidth, height: el.offsetHeight };
+}
 
 function CanvasPreviewImpl(props: CanvasPreviewProps) {
   const { image, onCanvasBgChange, onClose, contentRef, dark } = props;
@@ -62,7 +95,9 @@ function CanvasPreviewImpl(props: CanvasPreviewProps) {
     (img: HTMLImageElement) => {
       const area = areaRef.current;
       if (!area) return;
-      const next = fitView(area.clientWidth, area.clientHeight, img.naturalWidth, img.naturalHeight);
+      const layer = layerRef.current;
+      const laidOut = layer ? boxInLayer(img, layer) : null;
+      const next = fitView(area.clientWidth, area.clientHeight, fitBox(img.naturalWidth, img.naturalHeight, laidOut));
       if (!next) return;
       setLoaded(true);
       writeView(next);

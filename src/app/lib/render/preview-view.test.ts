@@ -1,18 +1,31 @@
 import { describe, expect, it } from "vitest";
-import { fitView, panAnchor, panView, zoomView } from "./preview-view";
+import { fitBox, fitView, panAnchor, panView, zoomView } from "./preview-view";
 
 describe("fit", () => {
   it.each([
-    [1000, 800, 2000, 1000, { x: 0, y: 150, scale: 0.5 }],
-    [1000, 800, 400, 200, { x: 300, y: 300, scale: 1 }],
-    [1000, 800, 1000, 1600, { x: 250, y: 0, scale: 0.5 }],
-  ])("area %d × %d, picture %d × %d", (aw, ah, w, h, view) => {
-    expect(fitView(aw, ah, w, h)).toEqual(view);
+    // the picture's box at the layer's origin
+    [1000, 800, { x: 0, y: 0, width: 2000, height: 1000 }, { x: 0, y: 150, scale: 0.5 }],
+    [1000, 800, { x: 0, y: 0, width: 400, height: 200 }, { x: 300, y: 300, scale: 1 }],
+    [1000, 800, { x: 0, y: 0, width: 1000, height: 1600 }, { x: 250, y: 0, scale: 0.5 }],
+    // laid out away from the origin: the picture itself is centred, not the layer
+    [1000, 800, { x: 300, y: 24, width: 400, height: 200 }, { x: 0, y: 276, scale: 1 }],
+    [1000, 800, { x: 40, y: 10, width: 1000, height: 1600 }, { x: 230, y: -5, scale: 0.5 }],
+  ])("area %d × %d, picture %o", (aw, ah, box, view) => {
+    expect(fitView(aw, ah, box)).toEqual(view);
   });
 
   it("a picture without a size is never fitted", () => {
-    expect(fitView(1000, 800, 0, 100)).toBeNull();
-    expect(fitView(1000, 800, 100, 0)).toBeNull();
+    expect(fitView(1000, 800, null)).toBeNull();
+    expect(fitView(1000, 800, { x: 0, y: 0, width: 0, height: 100 })).toBeNull();
+    expect(fitBox(0, 100, { x: 0, y: 0, width: 500, height: 100 })).toBeNull();
+    expect(fitBox(100, 0, null)).toBeNull();
+  });
+
+  it("measures the picture as laid out, its natural size only where it has no layout", () => {
+    const laid = { x: 12, y: 24, width: 800, height: 450 };
+    expect(fitBox(3840, 2160, laid)).toBe(laid);
+    expect(fitBox(3840, 2160, { x: 12, y: 24, width: 0, height: 0 })).toEqual({ x: 0, y: 0, width: 3840, height: 2160 });
+    expect(fitBox(3840, 2160, null)).toEqual({ x: 0, y: 0, width: 3840, height: 2160 });
   });
 });
 

@@ -8,14 +8,40 @@ export const maxZoom = 20;
 
 export const initialView: Readonly<ViewTransform> = { x: 0, y: 0, scale: 1 };
 
+/** A box in the transform layer's own CSS pixels, before the view transform. */
+export interface LayerBox {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
 /**
- * The view that shows the whole picture centred in the area, never enlarged; null for a picture
- * without a size (it is never fitted and stays invisible). Counts the picture's natural size only.
+ * The box the fit centres: the picture as laid out in the layer; where it has no layout size (no
+ * layout engine), its natural size at the layer's origin. null for a picture without a natural
+ * size: it is never fitted and stays invisible.
  */
-export function fitView(areaWidth: number, areaHeight: number, width: number, height: number): ViewTransform | null {
-  if (!(width > 0) || !(height > 0)) return null;
-  const scale = Math.min(areaWidth / width, areaHeight / height, 1);
-  return { x: (areaWidth - width * scale) / 2, y: (areaHeight - height * scale) / 2, scale };
+export function fitBox(naturalWidth: number, naturalHeight: number, laidOut: LayerBox | null): LayerBox | null {
+  if (!(naturalWidth > 0) || !(naturalHeight > 0)) return null;
+  if (laidOut && laidOut.width > 0 && laidOut.height > 0) return laidOut;
+  return { x: 0, y: 0, width: naturalWidth, height: naturalHeight };
+}
+
+/**
+ * The view that shows the whole picture centred in the area, never enlarged; null without a box.
+ * The picture is measured as laid out: a picture wider than the area is already laid out no wider
+ * than the area, and counting its natural size instead would shrink it a second time (a screen
+ * capture ended up a fraction of the area, off to one side); the box's own place in the layer (the
+ * layer centres its content) is taken out, so that the picture, not its box, is centred.
+ */
+export function fitView(areaWidth: number, areaHeight: number, box: LayerBox | null): ViewTransform | null {
+  if (!box || !(box.width > 0) || !(box.height > 0)) return null;
+  const scale = Math.min(areaWidth / box.width, areaHeight / box.height, 1);
+  return {
+    x: (areaWidth - box.width * scale) / 2 - box.x * scale,
+    y: (areaHeight - box.height * scale) / 2 - box.y * scale,
+    scale,
+  };
 }
 
 /**

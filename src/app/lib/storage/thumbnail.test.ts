@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakePicture, installFakeCanvas, installFakeImages, type FakeCanvasWorld, type FakeImages } from "../../../../tests/pages/unit/fakes/canvas";
 import { downscaleToJpeg, thumbnailSize } from "./thumbnail";
 
@@ -85,5 +85,60 @@ describe("downscaleToJpeg", () => {
     expect(images.decodes).toBe(before + 1);
     await downscaleToJpeg(pictures[0]!);
     expect(images.decodes).toBe(before + 2);
+  });
+});
+
+describe("the thumbnail worker", () => {
+  class FakeWorker {
+    static started: FakeWorker[] = [];
+    onmessage: ((event: MessageEvent) => void) | null = null;
+    onerror: (() => void) | null = null;
+    requests: { id: number; dataUrl: string; limit: number }[] = [];
+    terminated = false;
+    constructor() {
+      FakeWorker.started.push(this);
+    }
+    postMessage(request: { id: number; dataUrl: string; limit: number }) {
+      this.requests.push(request);
+    }
+    terminate() {
+      this.terminated = true;
+    }
+    reply(index: number) {
+      const { id, dataUrl } = this.requests[index]!;
+      this.onmessage?.({ data: { id, url: `thumb:${dataUrl}` } } as MessageEvent);
+    }
+  }
+
+  beforeEach(() => {
+    FakeWorker.started = [];
+    vi.resetModules();
+    vi.stubGlobal("Worker", FakeWorker);
+    vi.stubGlobal("OffscreenCanvas", class {});
+    vi.stubGlobal("createImageBitmap", () => Promise.reject(new Error("not in the page")));
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+  });
+
+  it("is stopped once nothing is left to do, and a new one makes the next picture's", async () => {
+    const { downscaleToJpeg: thumbnail } = await import("./thumbnail");
+    const first = thumbnail("data:image/png;base64,AAAA");
+    const second = thumbnail("data:image/png;base64,BBBB");
+    const [worker] = FakeWorker.started;
+    expect(FakeWorker.started).toHaveLength(1);
+    expect(worker!.requests.map((r) => r.dataUrl)).toEqual(["data:image/png;base64,AAAA", "data:image/png;base64,BBBB"]);
+    worker!.reply(0);
+    await expect(first).resolves.toBe("thumb:data:image/png;base64,AAAA");
+    expect(worker!.terminated).toBe(false);
+    worker!.reply(1);
+    await expect(second).resolves.toBe("thumb:data:image/png;base64,BBBB");
+    expect(worker!.terminated).toBe(true);
+
+    const third = thumbnail("data:image/png;base64,CCCC");
+    expect(FakeWorker.started).toHaveLength(2);
+    FakeWorker.started[1]!.reply(0);
+    await expect(third).resolves.toBe("thumb:data:image/png;base64,CCCC");
+    expect(FakeWorker.started[1]!.terminated).toBe(true);
   });
 });

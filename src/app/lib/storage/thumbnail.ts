@@ -47,6 +47,7 @@ async function makeThumbnailHere(dataUrl: string, limit: number): Promise<string
 
 type Waiting = (reply: ThumbnailReply) => void;
 
+/** undefined: none running (start one when asked); null: none can run here. */
 let worker: Worker | null | undefined;
 let nextId = 0;
 const waiting = new Map<number, Waiting>();
@@ -63,6 +64,12 @@ function thumbnailWorker(): Worker | null {
       const done = waiting.get(event.data.id);
       waiting.delete(event.data.id);
       done?.(event.data);
+      // Idle: stop it. A worker that has decoded and drawn 4K pictures keeps hundreds of
+      // megabytes of drawing memory for as long as it lives; the next picture starts a new one.
+      if (waiting.size === 0 && worker === started) {
+        started.terminate();
+        worker = undefined;
+      }
     };
     started.onerror = () => {
       // The worker could not start or died: the page makes the waiting and all later ones.
