@@ -33,7 +33,9 @@ gboolean on_view_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   // A new web process reports in again once it has made the page.
-  static_cast<NativeWindow*>(data)->page_events_ready = false;
+  auto* window = static_cast<NativeWindow*>(data);
+  window->page_events_ready = false;
+  window->page_events_warm = false;
 }
 
 void send(NativeWindow& window, const char* name, GVariant* parameters) {
@@ -109,6 +111,10 @@ bool send_data_url_event(NativeWindow& window, const DataUrlEvent& prepared) {
                                            descriptors.get()),
       nullptr, nullptr, nullptr);
   return true;
+}
+
+void send_data_url_warm_up(NativeWindow& window, std::size_t size) {
+  send(window, page_events::kWarmUpMessage, g_variant_new("(t)", static_cast<guint64>(size)));
 }
 
 }  // namespace shell::gtk

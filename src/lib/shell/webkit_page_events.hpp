@@ -46,4 +46,8 @@ std::unique_ptr<DataUrlEvent> make_data_url_event(const char* event, const std::
                                                   const std::string& key, const DataUrl& url);
 bool send_data_url_event(NativeWindow& window, const DataUrlEvent& prepared);
 
+// Tells the window's page that data URL events of about `size` bytes are coming, so its
+// first one costs what the later ones do.
+void send_data_url_warm_up(NativeWindow& window, std::size_t size);
+
 }  // namespace shell::gtk

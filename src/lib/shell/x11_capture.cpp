@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "byte_buffers.hpp"
 #include "png_encoder.hpp"
 #include "screen_area.hpp"
 #include "x11_grab.hpp"
@@ -40,13 +41,18 @@ class X11ScreenCapture final : public ScreenCapture {
     return capture_locked(screen, 0, 0, screen.width, screen.height);
   }
 
-  void warm_up() override {
+  std::size_t warm_up() override {
     std::lock_guard lock(mutex_);
     // The shared segment, the pages of the pixel and output buffers and the encoder's
     // state are made here, so the first real capture costs what the later ones do.
-    if (auto screen = grabber_.monitor_at(0, 0)) {
-      (void)capture_locked(*screen, 0, 0, screen->width, screen->height);
-    }
+    auto screen = grabber_.monitor_at(0, 0);
+    if (!screen) return 0;
+    auto png = capture_locked(*screen, 0, 0, screen->width, screen->height);
+    if (!png) return 0;
+    // Its memory, faulted in, is the one the first real picture is written to.
+    const std::size_t size = png.value().size();
+    give_back_byte_buffer(std::move(png.value()));
+    return size;
   }
 
   Status freeze(const Screen& screen) override {
