@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/base64.hpp"
-#include "shell/png_encoder.hpp"
-#include "shell/x11_capture.hpp"
-#include "shell/x11_grab.hpp"
+#include "shell/encoding/base64.hpp"
+#include "shell/image/png_encoder.hpp"
+#include "shell/platform/x11/x11_capture.hpp"
+#include "shell/platform/x11/x11_grab.hpp"
 
 // clang-format off
 #include <X11/Xlib.h>

@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/x11_grab.hpp"
+#include "shell/platform/x11/x11_grab.hpp"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 
 #include "config_input.hpp"
 #include "page_collect.hpp"
-#include "shell/perfect_hash_builder.hpp"
+#include "shell/pages/perfect_hash_builder.hpp"
 #include "shell/result.hpp"
 
 namespace embed {

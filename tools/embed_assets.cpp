@@ -12,7 +12,7 @@
 #include "compress.hpp"
 #include "config_input.hpp"
 #include "page_collect.hpp"
-#include "shell/perfect_hash_builder.hpp"
+#include "shell/pages/perfect_hash_builder.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "shell/html_scan.hpp"
+#include "shell/pages/html_scan.hpp"
 
 namespace embed {
 namespace {

@@ -13,7 +13,7 @@
 #include "host/app_context.hpp"
 #include "shell/generated_config.hpp"
 #include "shell/page_assets.hpp"
-#include "shell/page_server.hpp"
+#include "shell/pages/page_server.hpp"
 
 namespace {
 
@@ -82,10 +82,12 @@ TEST(EmbeddedAssets, ScriptHashesAndThePagePolicy) {
   EXPECT_EQ(std::vector<std::string_view>(assets.common_script_hashes.begin(),
                                           assets.common_script_hashes.end()),
             (std::vector<std::string_view>{kAppScriptHash, kCaptureScriptHash}));
-  const auto main_hashes = assets.page_script_hashes("index.html");
+  ASSERT_NE(assets.find("index.html"), nullptr);
+  ASSERT_NE(assets.find("capture/index.html"), nullptr);
+  const auto main_hashes = assets.find("index.html")->inline_script_hashes;
   EXPECT_EQ(std::vector<std::string_view>(main_hashes.begin(), main_hashes.end()),
             (std::vector<std::string_view>{kMainInlineHash}));
-  EXPECT_TRUE(assets.page_script_hashes("capture/index.html").empty());
+  EXPECT_TRUE(assets.find("capture/index.html")->inline_script_hashes.empty());
 
   const auto main = shell::serve_page_asset(assets, "/", kPolicy, [] { return "n0"; });
   ASSERT_TRUE(main.content_security_policy.has_value());

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "export/data_url.hpp"
+#include "shell/encoding/base64.hpp"
+#include "shell/encoding/data_url.hpp"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool known_message(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto bytes = image_export::base64_decode_standard(text);
+  auto bytes = shell::base64_decode_standard(text);
   if (bytes) {
     if (encode(bytes.value()) != text) {
       std::fprintf(stderr, "accepted a non-canonical body\n");
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
 
-  auto url = image_export::decode_data_url(text);
+  auto url = shell::decode_data_url(text);
   if (!url && !url.error_text().starts_with("Invalid image data: ")) std::abort();
   return 0;
 }

@@ -3,7 +3,7 @@
 // job never leaves the loop, a closed window is no longer reached, and the process does
 // not exit under its running tasks. Run it under ASan as well (scripts/run-sanitizers.sh).
 
-#include "shell/gtk_app.hpp"
+#include "shell/platform/gtk/gtk_app.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/platform_tray.hpp"
+#include "shell/platform/platform_tray.hpp"
 #include "support/fake_shell.hpp"
 
 // After the shell's headers: Xlib's Status macro would hide the shell's type.

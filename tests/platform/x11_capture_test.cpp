@@ -3,7 +3,7 @@
 
 // gtest and the project's headers before Xlib's, whose macros (None, Status, Bool)
 // would clash with names in them.
-#include "shell/x11_capture.hpp"
+#include "shell/platform/x11/x11_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "shell/png_encoder.hpp"
-#include "shell/x11_grab.hpp"
+#include "shell/image/png_encoder.hpp"
+#include "shell/platform/x11/x11_grab.hpp"
 #include "support/png_decode.hpp"
 
 // clang-format off

@@ -1,4 +1,4 @@
-#include "shell/x11_hotkey_grammar.hpp"
+#include "shell/platform/x11/x11_hotkey_grammar.hpp"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

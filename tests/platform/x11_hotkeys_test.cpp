@@ -1,7 +1,7 @@
 // The X11 hotkey service against a real X server (run through with-display.sh): keys are
 // pressed with XTEST on a connection of the test's own, as a user would.
 
-#include "shell/x11_hotkeys.hpp"
+#include "shell/platform/x11/x11_hotkeys.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/page_assets.hpp"
-#include "shell/perfect_hash_builder.hpp"
+#include "shell/pages/perfect_hash_builder.hpp"
 
 namespace fixture {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/base64.hpp"
+#include "shell/encoding/base64.hpp"
 
 namespace {
 

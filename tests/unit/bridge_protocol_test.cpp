@@ -1,4 +1,4 @@
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/bridge_protocol.hpp"
 
 #include <gtest/gtest.h>
 
@@ -112,10 +112,14 @@ TEST(JsonText, ReplacesInvalidUtf8InsteadOfThrowing) {
   EXPECT_TRUE(nlohmann::json::parse(text).is_string());
 }
 
-TEST(BridgeScript, WindowLabelCannotInjectScript) {
-  std::string script = shell::bridge_user_script("x\"; alert(1); \"</script>");
+TEST(BridgeScript, WindowLabelAndChannelCannotInjectScript) {
+  std::string script = shell::bridge_user_script("x\"; alert(1); \"</script>", "y\"]; alert(2)");
   EXPECT_EQ(script.find("\"x\"; alert(1)"), std::string::npos);
   EXPECT_NE(script.find(R"("x\"; alert(1); \"\u003c/script>")"), std::string::npos) << script;
+  EXPECT_NE(script.find(R"js(window.webkit.messageHandlers["y\"]; alert(2)"])js"),
+            std::string::npos)
+      << script;
+  EXPECT_EQ(script.find("@"), std::string::npos) << script;
 }
 
 TEST(BridgeReply, CarriesValueOrErrorText) {

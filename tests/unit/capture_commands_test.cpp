@@ -1,3 +1,5 @@
+#include "host/capture_commands.hpp"
+
 #include <gtest/gtest.h>
 
 #include <future>

@@ -14,6 +14,7 @@
 
 #include "host/background_state.hpp"
 #include "host/capture.hpp"
+#include "host/capture_commands.hpp"
 #include "support/fake_shell.hpp"
 #include "support/replies.hpp"
 

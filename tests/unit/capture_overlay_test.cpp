@@ -2,6 +2,7 @@
 
 #include "capture_fixture.hpp"
 #include "host/capture.hpp"
+#include "host/capture_commands.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/byte_buffers.hpp"
-#include "shell/data_url.hpp"
+#include "shell/encoding/data_url.hpp"
+#include "shell/image/byte_buffers.hpp"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "export/data_url.hpp"
+#include "shell/encoding/base64.hpp"
+#include "shell/encoding/data_url.hpp"
 
 namespace image_export {
 namespace {
@@ -23,7 +24,7 @@ class DecodeDataUrl : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeDataUrl, GivesBytesOrTheDecoderMessage) {
   const DecodeCase& c = GetParam();
-  auto result = decode_data_url(c.input);
+  auto result = shell::decode_data_url(c.input);
   if (c.error.empty()) {
     ASSERT_TRUE(result.ok()) << result.error_text();
     EXPECT_EQ(result.value(), c.bytes);
@@ -95,7 +96,7 @@ TEST(Base64DecodeStandard, RoundTripsEveryByteValueAndLength) {
       encoded.push_back(i + 1 < bytes.size() ? kAlphabet[(group >> 6) & 63] : '=');
       encoded.push_back(i + 2 < bytes.size() ? kAlphabet[group & 63] : '=');
     }
-    auto decoded = base64_decode_standard(encoded);
+    auto decoded = shell::base64_decode_standard(encoded);
     ASSERT_TRUE(decoded.ok()) << "length " << length << ": " << decoded.error_text();
     EXPECT_EQ(decoded.value(), bytes) << "length " << length;
   }

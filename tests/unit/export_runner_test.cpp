@@ -13,8 +13,8 @@
 
 #include "export/powershell_runner.hpp"
 #include "export/temp_files.hpp"
-#include "export/text_utf8.hpp"
 #include "export_test_env.hpp"
+#include "shell/encoding/utf8.hpp"
 
 namespace image_export {
 namespace {
@@ -347,16 +347,16 @@ TEST(Utf8LossyDecode, ReplacesEachMaximalBadSequenceOnce) {
       {"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"},
       {"\xF0\x9F\x98", r},
   };
-  for (const Case& c : cases) EXPECT_EQ(utf8_lossy_decode(c.bytes), c.text) << c.bytes;
+  for (const Case& c : cases) EXPECT_EQ(shell::utf8_lossy_decode(c.bytes), c.text) << c.bytes;
 }
 
 TEST(TrimWhitespace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
-  EXPECT_EQ(trim_whitespace(" \t\r\n a b \x0B\x0C"), "a b");
-  EXPECT_EQ(trim_whitespace("\xE3\x80\x80x\xE2\x80\xA8"), "x");  // U+3000, U+2028
-  EXPECT_EQ(trim_whitespace("\xC2\x85x\xC2\xA0"), "x");          // U+0085, U+00A0
-  EXPECT_EQ(trim_whitespace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // U+200B is no white space
-  EXPECT_EQ(trim_whitespace("   "), "");
-  EXPECT_EQ(trim_whitespace("x\xE2\x80"), "x\xE2\x80");  // a cut sequence stays
+  EXPECT_EQ(shell::trim_whitespace(" \t\r\n a b \x0B\x0C"), "a b");
+  EXPECT_EQ(shell::trim_whitespace("\xE3\x80\x80x\xE2\x80\xA8"), "x");  // U+3000, U+2028
+  EXPECT_EQ(shell::trim_whitespace("\xC2\x85x\xC2\xA0"), "x");          // U+0085, U+00A0
+  EXPECT_EQ(shell::trim_whitespace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // U+200B is no white space
+  EXPECT_EQ(shell::trim_whitespace("   "), "");
+  EXPECT_EQ(shell::trim_whitespace("x\xE2\x80"), "x\xE2\x80");  // a cut sequence stays
 }
 
 }  // namespace

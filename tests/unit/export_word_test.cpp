@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "export/data_url.hpp"
 #include "export/export_commands.hpp"
 #include "export_test_env.hpp"
-#include "shell/bridge_protocol.hpp"
+#include "shell/bridge/bridge_protocol.hpp"
+#include "shell/encoding/data_url.hpp"
 #include "support/fake_shell.hpp"
 #include "support/replies.hpp"
 
@@ -198,9 +198,9 @@ TEST_F(WordCommands, InsertPassesDocumentPicturePageAndCleansUp) {
   EXPECT_EQ(run["args"][2], "2");
   // The picture file held the decoded bytes while the script ran.
   EXPECT_EQ(run["image_exists"], true);
-  auto expected_bytes = decode_data_url(kPngDataUrl);
+  auto expected_bytes = shell::decode_data_url(kPngDataUrl);
   ASSERT_TRUE(expected_bytes.ok());
-  auto written = decode_data_url(run["image_base64"].get<std::string>());
+  auto written = shell::decode_data_url(run["image_base64"].get<std::string>());
   ASSERT_TRUE(written.ok());
   EXPECT_EQ(written.value(), expected_bytes.value());
 

@@ -1,4 +1,4 @@
-#include "shell/html_scan.hpp"
+#include "shell/pages/html_scan.hpp"
 
 #include <gtest/gtest.h>
 

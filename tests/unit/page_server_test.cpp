@@ -1,13 +1,13 @@
-#include "shell/page_server.hpp"
+#include "shell/pages/page_server.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/content_security_policy.hpp"
-#include "shell/content_type.hpp"
-#include "shell/request_path.hpp"
+#include "shell/pages/content_security_policy.hpp"
+#include "shell/pages/content_type.hpp"
+#include "shell/pages/request_path.hpp"
 #include "support/page_assets_fixture.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/perfect_hash.hpp"
+#include "shell/pages/perfect_hash.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/perfect_hash_builder.hpp"
+#include "shell/pages/perfect_hash_builder.hpp"
 #include "support/page_assets_fixture.hpp"
 
 namespace {

@@ -43,15 +43,12 @@ TEST(Permissions, OperationNeedsACoveredWindowAndAnAllowedName) {
   for (const auto& c : cases) {
     EXPECT_EQ(shell::is_operation_allowed(grant, c.window, c.operation), c.allowed)
         << c.window << " " << c.operation;
-    EXPECT_EQ(shell::check_operation(grant, c.window, c.operation).ok(), c.allowed);
   }
 }
 
 TEST(Permissions, RefusalNamesTheOperationAndTheWindow) {
-  const shell::PermissionGrant grant{"all-windows", {"main"}, {"window.show"}};
-  const auto refused = shell::check_operation(grant, "main", "window.set_title");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error_text(), "window.set_title not allowed on window \"main\"");
+  EXPECT_EQ(shell::operation_refused_text("window.set_title", "main"),
+            "window.set_title not allowed on window \"main\"");
   EXPECT_EQ(shell::operation_refused_text("window.show", "other"),
             "window.show not allowed on window \"other\"");
 }

@@ -1,4 +1,4 @@
-#include "shell/png_encoder.hpp"
+#include "shell/image/png_encoder.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "shell/restart_budget.hpp"
+#include "shell/runtime/restart_budget.hpp"
 
 #include <gtest/gtest.h>
 

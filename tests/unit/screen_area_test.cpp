@@ -1,4 +1,4 @@
-#include "shell/screen_area.hpp"
+#include "shell/image/screen_area.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +24,8 @@ class ApplyShortcut : public ::testing::Test {
 
   host::BackgroundState& state() { return shell.state<host::BackgroundState>(); }
   std::optional<std::string> stored() {
-    auto guard = state().current_shortcut.lock();
-    return guard.value();
+    std::lock_guard lock(state().current_shortcut.mutex);
+    return state().current_shortcut.text;
   }
   shell::Status apply(std::optional<std::string> text) {
     return host::apply_background_shortcut(shell, std::move(text));
@@ -140,31 +139,14 @@ TEST_F(ApplyShortcut, AFailedUnregisterIsIgnored) {
 TEST_F(ApplyShortcut, AStoredTextThatNoLongerNormalisesIsUnregisteredUnchanged) {
   ASSERT_TRUE(shell.hotkeys().register_shortcut("Win + X").ok());
   {
-    auto guard = state().current_shortcut.lock();
-    guard.value() = "Win + X";
+    std::lock_guard lock(state().current_shortcut.mutex);
+    state().current_shortcut.text = "Win + X";
   }
   shell.clear_log();
   ASSERT_TRUE(apply(std::nullopt).ok());
   EXPECT_EQ(shell.log(), Log{"hotkey.unregister Win + X"});
   EXPECT_TRUE(shell.registered_hotkeys().empty());
   EXPECT_EQ(stored(), std::nullopt);
-}
-
-TEST_F(ApplyShortcut, APoisonedLockIsReportedAndNothingChanges) {
-  start_with("Ctrl + Shift + F12");
-  try {
-    auto guard = state().current_shortcut.lock();
-    throw std::runtime_error("holder failed");
-  } catch (const std::runtime_error&) {
-  }
-  auto applied = apply("Alt + P");
-  ASSERT_FALSE(applied.ok());
-  const std::string prefix = "No se pudo bloquear el estado de atajos: ";
-  EXPECT_EQ(applied.error_text().rfind(prefix, 0), 0u) << applied.error_text();
-  EXPECT_GT(applied.error_text().size(), prefix.size());
-  EXPECT_TRUE(shell.log().empty());
-  EXPECT_EQ(shell.registered_hotkeys(), Set{"CTRL+SHIFT+F12"});
-  EXPECT_EQ(stored(), "Ctrl + Shift + F12");
 }
 
 // Changes from several threads never interleave: afterwards exactly the stored text's

@@ -1,4 +1,4 @@
-#include "shell/uri_list.hpp"
+#include "shell/pages/uri_list.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,52 +16,25 @@
 #include <thread>
 
 #include "export/io_error.hpp"
+#include "shell/unique_handle.hpp"
 
 extern char** environ;
 
 namespace image_export {
 namespace {
 
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { reset(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // A pipe whose ends are closed on exec, so that no other child started at the same
 // time by another thread inherits them.
 struct Pipe {
-  FileDescriptor read_end;
-  FileDescriptor write_end;
+  shell::UniqueFd read_end;
+  shell::UniqueFd write_end;
 };
 
 shell::Status make_pipe(Pipe& pipe) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return shell::make_error(io_error_text(errno));
-  pipe.read_end = FileDescriptor(fds[0]);
-  pipe.write_end = FileDescriptor(fds[1]);
+  pipe.read_end = shell::UniqueFd(fds[0]);
+  pipe.write_end = shell::UniqueFd(fds[1]);
   return shell::success();
 }
 
@@ -189,15 +162,15 @@ shell::Result<ChildOutput> run_process_collect_output(const std::string& program
   err_pipe.write_end.reset();
 
   ChildOutput result;
-  FileDescriptor* sources[2] = {&out_pipe.read_end, &err_pipe.read_end};
+  shell::UniqueFd* sources[2] = {&out_pipe.read_end, &err_pipe.read_end};
   std::string* sinks[2] = {&result.out, &result.err};
   char buffer[65536];
-  while (out_pipe.read_end.open() || err_pipe.read_end.open()) {
+  while (out_pipe.read_end || err_pipe.read_end) {
     pollfd fds[2];
     int index_of[2];
     nfds_t count = 0;
     for (int i = 0; i < 2; ++i) {
-      if (!sources[i]->open()) continue;
+      if (!*sources[i]) continue;
       fds[count] = pollfd{sources[i]->get(), POLLIN, 0};
       index_of[count] = i;
       ++count;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "shell/encoding/hex.hpp"
+
 namespace image_export {
 namespace {
 
@@ -45,16 +47,6 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
   for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
   i += length;
   return c;
-}
-
-std::string hex(char32_t c) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[c & 0xF]);
-    c >>= 4;
-  } while (c != 0);
-  return text;
 }
 
 }  // namespace
@@ -127,7 +119,7 @@ std::string quote_for_message(std::string_view text) {
         break;
     }
     if (escaped_as_code(c)) {
-      out += "\\u{" + hex(c) + "}";
+      out += "\\u{" + shell::hex_text(c) + "}";
     } else {
       out.append(text.substr(start, i - start));
     }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "export/json_describe.hpp"
+#include "shell/encoding/hex.hpp"
 
 namespace image_export::json_read {
 namespace {
@@ -100,13 +101,6 @@ std::optional<char> one_letter_escape(uint8_t letter) {
     default:
       return std::nullopt;
   }
-}
-
-int hex_value(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Reads the list in one pass over the text. `i_` is the number of bytes consumed.
@@ -492,7 +486,7 @@ Outcome Tokenizer::decode_hex_escape(uint32_t& value) {
   value = 0;
   bool valid = true;
   for (int k = 0; k < 4; ++k) {
-    const int digit = hex_value(static_cast<uint8_t>(s_[i_ + k]));
+    const int digit = shell::hex_digit_value(s_[i_ + k]);
     if (digit < 0) valid = false;
     value = (value << 4) | static_cast<uint32_t>(digit < 0 ? 0 : digit);
   }

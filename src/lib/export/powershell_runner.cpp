@@ -3,7 +3,7 @@
 #include "export/child_process.hpp"
 #include "export/io_error.hpp"
 #include "export/temp_files.hpp"
-#include "export/text_utf8.hpp"
+#include "shell/encoding/utf8.hpp"
 
 namespace image_export {
 namespace {
@@ -17,7 +17,7 @@ std::string describe_limit(std::chrono::milliseconds limit) {
 }
 
 std::string decoded_trimmed(std::string_view bytes) {
-  return std::string(trim_whitespace(utf8_lossy_decode(bytes)));
+  return std::string(shell::trim_whitespace(shell::utf8_lossy_decode(bytes)));
 }
 
 shell::Result<std::string> judge(const ChildOutput& output) {

@@ -1,8 +1,8 @@
 #include "export/save_image.hpp"
 
-#include "export/data_url.hpp"
 #include "export/io_error.hpp"
 #include "export/windows_path.hpp"
+#include "shell/encoding/data_url.hpp"
 
 namespace image_export {
 
@@ -21,7 +21,7 @@ std::string join_path(std::string_view folder, std::string_view component) {
 }
 
 shell::Status write_image_file(const SaveJob& job) {
-  auto bytes = decode_data_url(job.data_url);
+  auto bytes = shell::decode_data_url(job.data_url);
   if (!bytes) return bytes.error();
   auto written = write_whole_file(join_path(job.folder_path, job.file_name), bytes.value());
   if (!written) return shell::make_error("Failed to save image: " + written.error_text());

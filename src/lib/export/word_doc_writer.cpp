@@ -1,10 +1,10 @@
 #include "export/word_doc.hpp"
+#include "shell/encoding/hex.hpp"
 
 namespace image_export {
 namespace {
 
 void write_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -33,8 +33,8 @@ void write_json_string(std::string& out, std::string_view text) {
       default:
         if (byte < 0x20) {
           out += "\\u00";
-          out.push_back(kHex[byte >> 4]);
-          out.push_back(kHex[byte & 0xF]);
+          out.push_back(shell::hex_digit(byte >> 4));
+          out.push_back(shell::hex_digit(byte));
         } else {
           out.push_back(c);
         }

@@ -1,11 +1,11 @@
 #include "export/word_integration.hpp"
 
-#include "export/data_url.hpp"
 #include "export/io_error.hpp"
 #include "export/powershell_runner.hpp"
 #include "export/temp_files.hpp"
-#include "export/text_utf8.hpp"
 #include "export/word_scripts.hpp"
+#include "shell/encoding/data_url.hpp"
+#include "shell/encoding/utf8.hpp"
 
 namespace image_export {
 
@@ -21,7 +21,7 @@ shell::Result<std::vector<WordDoc>> word_docs_from_output(std::string_view outpu
 }
 
 shell::Status insert_into_word_worker(const InsertJob& job) {
-  auto picture = decode_data_url(job.data_url);
+  auto picture = shell::decode_data_url(job.data_url);
   if (!picture) return picture.error();
 
   // A failed write removes what it made; after it the guard removes the picture however
@@ -32,7 +32,7 @@ shell::Status insert_into_word_worker(const InsertJob& job) {
   }
   TempFileGuard image_file(image_path);
   std::string page = std::to_string(job.page_number);
-  if (!is_valid_utf8(image_file.path())) {
+  if (!shell::is_valid_utf8(image_file.path())) {
     return shell::make_error("Temp image path is not valid UTF-8");
   }
 

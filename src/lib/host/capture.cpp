@@ -118,12 +118,10 @@ shell::Status leave_overlay_capture(shell::AppHandle& app) {
 
 }  // namespace
 
-shell::Result<shell::ReplyValue> cancel_capture_body(shell::TaskCall& call) {
-  shell::AppHandle& app = call.app();
+shell::Status cancel_overlay_capture(shell::AppHandle& app) {
   swap_flag(background(app).capturing, false);
   app.screen_capture().thaw();
-  if (auto left = leave_overlay_capture(app); !left) return left.error();
-  return shell::ReplyValue(nullptr);
+  return leave_overlay_capture(app);
 }
 
 void end_capture_of_lost_pages(shell::AppHandle& app) {

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "shell/app_handle.hpp"
-#include "shell/data_url.hpp"
-#include "shell/task_command.hpp"
+#include "shell/encoding/data_url.hpp"
 
 namespace host {
 
@@ -22,17 +21,10 @@ void freeze_screen_under_overlay(shell::AppHandle& app);
 // main window and sends `capture-result`. Any thread.
 shell::Status finish_capture(shell::AppHandle& app, shell::DataUrl data_url);
 
-// Task bodies of the three asynchronous capture commands: they read their own arguments
-// and give the reply. Run on a task thread.
-shell::Result<shell::ReplyValue> capture_region_body(shell::TaskCall& call);
-shell::Result<shell::ReplyValue> capture_fullscreen_body(shell::TaskCall& call);
-shell::Result<shell::ReplyValue> cancel_capture_body(shell::TaskCall& call);
-
-inline constexpr char kCaptureTaskFailed[] = "capture task failed: ";
-inline constexpr shell::TaskCommand kCaptureRegionCommand{kCaptureTaskFailed, capture_region_body};
-inline constexpr shell::TaskCommand kCaptureFullscreenCommand{kCaptureTaskFailed,
-                                                              capture_fullscreen_body};
-inline constexpr shell::TaskCommand kCancelCaptureCommand{kCaptureTaskFailed, cancel_capture_body};
+// Ends an overlay capture as the page's cancel does: `capturing` cleared, the frozen
+// screen dropped, the overlay hidden, the main page told, the main window shown. Any
+// thread.
+shell::Status cancel_overlay_capture(shell::AppHandle& app);
 
 // The web process of the pages ended: an overlay capture under way ends as a cancel
 // would (overlay hidden, main window shown, `capturing` cleared); otherwise nothing

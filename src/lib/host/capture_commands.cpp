@@ -1,10 +1,12 @@
+#include "capture_commands.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "capture.hpp"
 #include "capture_events.hpp"
-#include "shell/data_url.hpp"
+#include "shell/encoding/data_url.hpp"
 
 namespace host {
 namespace {
@@ -92,6 +94,15 @@ shell::Result<shell::ReplyValue> capture_fullscreen_body(shell::TaskCall& call) 
   shell::ScreenCapture& capture = call.app().screen_capture();
   return hand_over(call.app(),
                    call.blocking([&capture] { return capture_fullscreen_task(capture); }));
+}
+
+shell::Result<shell::ReplyValue> cancel_capture_body(shell::TaskCall& call) {
+  if (auto cancelled = cancel_overlay_capture(call.app()); !cancelled) return cancelled.error();
+  return shell::ReplyValue(nullptr);
+}
+
+void start_capture_command(shell::CommandRequest request) {
+  request.reply.finish(open_capture_overlay(shell::command_app_handle(request)));
 }
 
 }  // namespace host

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "capture.hpp"
+#include "capture_commands.hpp"
 #include "export/export_commands.hpp"
 #include "shortcut.hpp"
 #include "windows.hpp"
@@ -14,16 +14,8 @@ namespace {
 
 using shell::CommandRequest;
 
-void reply_status(CommandRequest& request, const shell::Status& status) {
-  if (status) {
-    request.reply.ok(nullptr);
-  } else {
-    request.reply.fail(status.error_text());
-  }
-}
-
 void show_app(CommandRequest request) {
-  reply_status(request, show_main_window(shell::command_app_handle(request)));
+  request.reply.finish(show_main_window(shell::command_app_handle(request)));
 }
 
 void quit_app(CommandRequest request) {
@@ -32,12 +24,8 @@ void quit_app(CommandRequest request) {
   request.reply.ok(nullptr);
 }
 
-void start_capture(CommandRequest request) {
-  reply_status(request, open_capture_overlay(shell::command_app_handle(request)));
-}
-
 void hide_to_background(CommandRequest request) {
-  reply_status(request, go_to_background(shell::command_app_handle(request)));
+  request.reply.finish(go_to_background(shell::command_app_handle(request)));
 }
 
 void set_background_mode(CommandRequest request) {
@@ -47,7 +35,7 @@ void set_background_mode(CommandRequest request) {
   if (!enabled) return request.reply.fail(enabled.error_text());
   auto shortcut = shell::read_optional_string_argument(request, "set_background_mode", "shortcut");
   if (!shortcut) return request.reply.fail(shortcut.error_text());
-  reply_status(request, apply_background_shortcut(app, std::move(shortcut.value())));
+  request.reply.finish(apply_background_shortcut(app, std::move(shortcut.value())));
 }
 
 struct CommandEntry {
@@ -59,7 +47,7 @@ struct CommandEntry {
 constexpr std::array<CommandEntry, 11> kCommands = {{
     {"show_app", show_app},
     {"quit_app", quit_app},
-    {"start_capture", start_capture},
+    {"start_capture", start_capture_command},
     {"hide_to_background", hide_to_background},
     {"set_background_mode", set_background_mode},
     {"capture_region", nullptr, &kCaptureRegionCommand},

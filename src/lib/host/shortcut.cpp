@@ -14,10 +14,6 @@ constexpr char kRefusedModifierMessage[] = "Usa Ctrl, Alt o Shift como modificad
 constexpr char kIncompleteMessage[] =
     "El atajo debe combinar Ctrl/Alt/Shift con una tecla (ej. Ctrl+Shift+F12)";
 constexpr char kRegisterFailedPrefix[] = "No se pudo registrar el atajo: ";
-constexpr char kLockFailedPrefix[] = "No se pudo bloquear el estado de atajos: ";
-// What the lock reports when an earlier holder ended abnormally while holding it.
-constexpr char kPoisonedLockDescription[] =
-    "poisoned lock: an earlier change of the shortcut ended abnormally";
 
 constexpr std::array<std::string_view, 4> kModifierParts = {"ALT", "CTRL", "SHIFT", "CONTROL"};
 constexpr std::array<std::string_view, 4> kRefusedParts = {"META", "CMD", "WIN", "SUPER"};
@@ -108,12 +104,10 @@ shell::Status apply_background_shortcut(shell::AppHandle& app,
   auto& state = app.state<BackgroundState>();
   // Held to the end: two changes never interleave, and the stored text always matches
   // the combination that the last completed change left registered.
-  auto guard = state.current_shortcut.lock();
-  if (guard.poisoned()) {
-    return shell::make_error(std::string(kLockFailedPrefix) + kPoisonedLockDescription);
-  }
+  ShortcutSlot& slot = state.current_shortcut;
+  std::lock_guard lock(slot.mutex);
 
-  std::optional<std::string> previous = std::exchange(guard.value(), std::nullopt);
+  std::optional<std::string> previous = std::exchange(slot.text, std::nullopt);
   auto& hotkeys = app.hotkeys();
   if (previous) {
     // A combination that is already gone is of no concern here.
@@ -127,14 +121,14 @@ shell::Status apply_background_shortcut(shell::AppHandle& app,
 
   auto registered = hotkeys.register_shortcut(normalized.value());
   if (registered) {
-    guard.value() = std::move(shortcut);
+    slot.text = std::move(shortcut);
     return shell::success();
   }
 
   if (previous) {
     // Best effort: bring the old combination back, as far as the system lets it.
     (void)hotkeys.register_shortcut(hotkey_text_of(*previous));
-    guard.value() = std::move(previous);
+    slot.text = std::move(previous);
   }
   return shell::make_error(kRegisterFailedPrefix + registered.error_text());
 }

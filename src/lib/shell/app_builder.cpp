@@ -1,4 +1,4 @@
-#include "app_builder.hpp"
+#include "shell/app_builder.hpp"
 
 namespace shell {
 

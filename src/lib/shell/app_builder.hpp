@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app_handle.hpp"
-#include "command.hpp"
-#include "hotkeys.hpp"
-#include "result.hpp"
-#include "window.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/command.hpp"
+#include "shell/hotkeys.hpp"
+#include "shell/page_names.hpp"
+#include "shell/result.hpp"
+#include "shell/window.hpp"
 
 namespace shell {
 
@@ -65,6 +66,7 @@ struct RunContext {
   std::shared_ptr<const PermissionGrant> grant;
   std::vector<uint8_t> default_icon_rgba;  // 32 x 32, 8-bit RGBA, may be empty
   uint32_t default_icon_size = 32;
+  PageNames page_names;
 };
 
 // Takes every command without an extension prefix; returns false to decline it (the

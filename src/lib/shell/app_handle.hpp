@@ -4,14 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "data_url.hpp"
-#include "hotkeys.hpp"
-#include "managed_state.hpp"
-#include "result.hpp"
-#include "runtime.hpp"
-#include "screen_capture.hpp"
-#include "tray.hpp"
-#include "window.hpp"
+#include "shell/encoding/data_url.hpp"
+#include "shell/hotkeys.hpp"
+#include "shell/managed_state.hpp"
+#include "shell/result.hpp"
+#include "shell/runtime.hpp"
+#include "shell/screen_capture.hpp"
+#include "shell/tray.hpp"
+#include "shell/window.hpp"
 
 namespace shell {
 

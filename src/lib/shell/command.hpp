@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "result.hpp"
+#include "shell/result.hpp"
 
 namespace shell {
 
@@ -33,6 +33,14 @@ class ReplyChannel {
 
   void ok(ReplyValue value) { send(Result<ReplyValue>(std::move(value))); }
   void fail(std::string text) { send(Result<ReplyValue>(make_error(std::move(text)))); }
+  // Null when `status` is a success, else its failure text.
+  void finish(const Status& status) {
+    if (status) {
+      ok(nullptr);
+    } else {
+      fail(status.error_text());
+    }
+  }
   // Copies share one channel: only the first reply through any of them is sent.
   void send(Result<ReplyValue> result) {
     if (!state_) return;

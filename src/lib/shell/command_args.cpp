@@ -1,6 +1,6 @@
 #include <limits>
 
-#include "command.hpp"
+#include "shell/command.hpp"
 
 namespace shell {
 namespace {

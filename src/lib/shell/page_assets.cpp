@@ -1,6 +1,6 @@
-#include "page_assets.hpp"
+#include "shell/page_assets.hpp"
 
-#include "perfect_hash.hpp"
+#include "shell/pages/perfect_hash.hpp"
 
 namespace shell {
 
@@ -9,11 +9,6 @@ const Asset* PageAssets::find(std::string_view path) const {
   if (!slot) return nullptr;
   const Asset& candidate = table[*slot];
   return candidate.path == path ? &candidate : nullptr;
-}
-
-std::span<const std::string_view> PageAssets::page_script_hashes(std::string_view path) const {
-  const Asset* asset = find(path);
-  return asset ? asset->inline_script_hashes : std::span<const std::string_view>{};
 }
 
 }  // namespace shell

@@ -16,8 +16,6 @@ struct Asset {
   std::size_t original_size = 0;
   // HTML pages: the policy hashes ("'sha256-...'") of the page's inline script elements.
   std::span<const std::string_view> inline_script_hashes;
-
-  std::span<const unsigned char> compressed_bytes() const { return {compressed, compressed_size}; }
 };
 
 // The embedded pages: a constant table made at build time, looked up through a minimal
@@ -30,8 +28,6 @@ struct PageAssets {
 
   // The asset stored under exactly this path, or nullptr.
   const Asset* find(std::string_view path) const;
-  // The inline-script hashes of the HTML page at `path` (empty for other paths).
-  std::span<const std::string_view> page_script_hashes(std::string_view path) const;
 };
 
 // The pages built into this executable (defined by the generated source).

@@ -1,4 +1,4 @@
-#include "permissions.hpp"
+#include "shell/permissions.hpp"
 
 #include <algorithm>
 
@@ -38,12 +38,6 @@ bool is_operation_allowed(const PermissionGrant& grant, std::string_view window_
 
 std::string operation_refused_text(std::string_view operation, std::string_view window_label) {
   return std::string(operation) + " not allowed on window \"" + std::string(window_label) + "\"";
-}
-
-Status check_operation(const PermissionGrant& grant, std::string_view window_label,
-                       std::string_view operation) {
-  if (is_operation_allowed(grant, window_label, operation)) return success();
-  return make_error(operation_refused_text(operation, window_label));
 }
 
 }  // namespace shell

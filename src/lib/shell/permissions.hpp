@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.hpp"
+#include "shell/result.hpp"
 
 namespace shell {
 
@@ -26,9 +26,5 @@ bool is_operation_allowed(const PermissionGrant& grant, std::string_view window_
 
 // The refusal text a page sees: `window.set_title not allowed on window "main"`.
 std::string operation_refused_text(std::string_view operation, std::string_view window_label);
-
-// Success, or the refusal.
-Status check_operation(const PermissionGrant& grant, std::string_view window_label,
-                       std::string_view operation);
 
 }  // namespace shell

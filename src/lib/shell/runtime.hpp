@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "result.hpp"
+#include "shell/result.hpp"
 
 namespace shell {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "result.hpp"
+#include "shell/result.hpp"
 
 namespace shell {
 

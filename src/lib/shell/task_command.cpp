@@ -1,4 +1,4 @@
-#include "task_command.hpp"
+#include "shell/task_command.hpp"
 
 namespace shell {
 

@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "app_handle.hpp"
-#include "command.hpp"
+#include "shell/app_handle.hpp"
+#include "shell/command.hpp"
 
 namespace shell {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "result.hpp"
+#include "shell/result.hpp"
 
 namespace shell {
 

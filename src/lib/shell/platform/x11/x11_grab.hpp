@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "shell/image/png_encoder.hpp"
+#include "shell/result.hpp"
+#include "shell/screen_capture.hpp"
+
+namespace shell {
+
+// Reads screen pixels from the X server over a connection of its own ($DISPLAY, opened
+// on first use and again after a failed open), through one shared-memory segment that is
+// kept and reused (plain GetImage where MIT-SHM is missing or refused). Not thread-safe:
+// the owner serialises every call.
+class X11ScreenGrabber {
+ public:
+  // `use_shared_memory` false: always plain GetImage (the fallback path, for tests).
+  explicit X11ScreenGrabber(bool use_shared_memory = true);
+  ~X11ScreenGrabber();
+  X11ScreenGrabber(const X11ScreenGrabber&) = delete;
+  X11ScreenGrabber& operator=(const X11ScreenGrabber&) = delete;
+
+  // The monitor that contains the desktop point (the primary one among mirrored
+  // monitors), from XRandR; without XRandR monitors, the root window when it contains
+  // the point.
+  std::optional<Screen> monitor_at(int32_t x, int32_t y);
+
+  // The root window's rectangle now.
+  std::optional<Screen> root_bounds();
+
+  // The pixels of a rectangle that lies inside the root window. The view stays valid
+  // until the next grab.
+  Result<PixelView> grab(const Screen& area);
+
+  // True once a picture came through the shared segment.
+  bool uses_shared_memory() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace shell
