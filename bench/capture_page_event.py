@@ -37,6 +37,8 @@ def main():
         for run in range(options.runs):
             app.invoke("main", "hide_to_background")
             wait_until(lambda: not app.windows()["main"]["visible"], what="main hidden")
+            # The user presses the bubble once it is up, not while it is drawing itself.
+            wait_idle(app.process.pid)
             sent = app.eval("floating", """
                 const sent = performance.timeOrigin + performance.now();
                 await window.__LUMACREST__.invoke("capture_fullscreen");

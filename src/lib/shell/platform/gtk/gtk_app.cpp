@@ -203,6 +203,7 @@ void GtkApp::warm_up_capture() {
   runtime_->spawn([this, capture] {
     const std::size_t size = capture->warm_up();
     if (size == 0) return;
+    warm_up_memory_files(size);
     (void)post([this, size] {
       picture_size_guess_ = size;
       for (auto* window : windows()) warm_up_page_events(*window);

@@ -49,8 +49,10 @@ class X11ScreenCapture final : public ScreenCapture {
     if (!screen) return 0;
     auto png = capture_locked(*screen, 0, 0, screen->width, screen->height);
     if (!png) return 0;
-    // Its memory, faulted in, is the one the first real picture is written to.
+    // Its memory, faulted in, is the one the first real picture is written to: with room
+    // to spare, as that picture may come out a little bigger.
     const std::size_t size = png.value().size();
+    png.value().resize(size + size / 4);
     give_back_byte_buffer(std::move(png.value()));
     return size;
   }
