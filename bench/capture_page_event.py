@@ -2,7 +2,8 @@
 """Request to `capture-result` in the main page: with the app in the background, the
 bubble asks for the whole screen and the main page notes when the event arrives (same
 clock), so the picture is of the benchmark's screen rather than of the app. The first
-request comes as soon as the pages are up, as a user's first capture after start would.
+request comes as a user's first capture after start would: once the pages are up and the
+app has gone quiet (its start-up work done), not while its hidden pages are still starting.
 Runs on the X server of $DISPLAY; prints the first capture against the later ones, and
 the median of the later ones in milliseconds on the last line."""
 
@@ -13,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/integration"))
 from harness import App, ExistingDisplay, wait_until  # noqa: E402
+from app_processes import wait_idle  # noqa: E402
 
 
 def main():
@@ -24,6 +26,8 @@ def main():
     display = ExistingDisplay().start()
     app = App(display).start()
     try:
+        settled = wait_idle(app.process.pid)
+        print(f"app idle {settled * 1000:.0f} ms after its pages loaded")
         app.eval("main", """
             window.__arrivals = [];
             await window.__LUMACREST__.listen("capture-result", (payload) =>
@@ -33,6 +37,8 @@ def main():
         for run in range(options.runs):
             app.invoke("main", "hide_to_background")
             wait_until(lambda: not app.windows()["main"]["visible"], what="main hidden")
+            # The user presses the bubble once it is up, not while it is drawing itself.
+            wait_idle(app.process.pid)
             sent = app.eval("floating", """
                 const sent = performance.timeOrigin + performance.now();
                 await window.__LUMACREST__.invoke("capture_fullscreen");

@@ -16,30 +16,13 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/integration"))
 from harness import App, Display  # noqa: E402
+from app_processes import descendants  # noqa: E402
 
 RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 BUILD = os.environ.get("LUMACREST_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../build"))
 FIRST_PIXELS = os.path.join(BUILD, "bench/first_pixels")
 BARE_VIEW = os.path.join(BUILD, "bench/bare_webview")
 APP = os.path.join(BUILD, "lumacrest")
-
-
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    fields = stat.read().rsplit(")", 1)[1].split()
-                children.setdefault(int(fields[1]), []).append(int(entry))
-            except OSError:
-                pass
-    found, stack = [], [pid]
-    while stack:
-        current = stack.pop()
-        found.append(current)
-        stack.extend(children.get(current, []))
-    return found
 
 
 def pss_kib(pid):

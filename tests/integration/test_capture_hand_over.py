@@ -63,7 +63,11 @@ class HandOver:
         self.app = self.start_app()
         for label in LABELS:
             self.app.eval(label, LISTEN)
-        # The noise in a window over the whole screen, above the app's windows.
+        self.show_noise()
+
+    def show_noise(self):
+        """The noise in a window over the whole screen, above the app's windows (a new one
+        each time: a capture brings the main window to the top)."""
         viewer = subprocess.Popen(
             ["display", "-immutable", "-geometry", "+0+0", "-borderwidth", "0", self.noise],
             env=dict(os.environ, **self.display.env()), stdout=subprocess.DEVNULL,
@@ -94,17 +98,19 @@ class HandOver:
         return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
                               capture_output=True).stdout
 
-    def handed_over(self, command, args, box, artifact):
+    def handed_over(self, command, args, box, artifact, nth=1):
+        """Checks the `nth` picture this app has handed over (earlier ones came before)."""
         app = self.app
         expected = self.noise_rgb(*box)
         self.assertEqual(app.invoke("main", command, args, timeout=120), {"ok": True, "value": None})
-        got = {label: wait_until(lambda label=label: self.results(label), timeout=120,
+        got = {label: wait_until(lambda label=label: (lambda r: r if len(r) >= nth else None)(
+                                     self.results(label)), timeout=120,
                                  what=f"capture-result in {label}")
                for label in LABELS}
-        first = got["main"][0]
+        first = got["main"][nth - 1]
         for label in LABELS:
-            self.assertEqual(len(got[label]), 1, label)
-            self.assertEqual(got[label][0], first, f"{label} got another payload than main")
+            self.assertEqual(len(got[label]), nth, label)
+            self.assertEqual(got[label][nth - 1], first, f"{label} got another payload than main")
         self.assertEqual(first["keys"], ["background", "url"])
         self.assertGreaterEqual(first["length"], self.min_url_length)
         url = "".join(app.eval("main", f"return window.__url.slice({start}, {start + SLICE})", timeout=60)
@@ -113,6 +119,8 @@ class HandOver:
         prefix, body = url.split(",", 1)
         self.assertEqual(prefix, "data:image/png;base64")
         png = base64.b64decode(body, validate=True)
+        # The file and nothing after it (a decoder would skip trailing bytes).
+        self.assertTrue(png.endswith(b"IEND\xaeB`\x82"), "bytes after the picture's end")
         path = os.path.join(ARTIFACTS, artifact)
         os.makedirs(ARTIFACTS, exist_ok=True)
         with open(path, "wb") as out:
@@ -135,6 +143,18 @@ class HandOver1080p(HandOver, AppTestCase):
     def test_a_region_reaches_every_page_pixel_for_pixel(self):
         self.handed_over("capture_region", {"x": 1500, "y": 700, "w": 400, "h": 300},
                          (1500, 700, 400, 300), "hand-over-region-1080p.png")
+
+    def test_pictures_in_a_row_each_arrive_whole(self):
+        # Pages keep their memory for pictures from one to the next: a smaller one after a
+        # bigger one, and a bigger one again, each arrive as they are, nothing of the last.
+        self.handed_over("capture_fullscreen", {}, (0, 0, self.width, self.height),
+                         "hand-over-row-1.png", nth=1)
+        self.show_noise()
+        self.handed_over("capture_region", {"x": 40, "y": 30, "w": 640, "h": 480},
+                         (40, 30, 640, 480), "hand-over-row-2.png", nth=2)
+        self.show_noise()
+        self.handed_over("capture_fullscreen", {}, (0, 0, self.width, self.height),
+                         "hand-over-row-3.png", nth=3)
 
 
 class HandOver4K(HandOver, AppTestCase):

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -33,7 +34,9 @@ class ScreenCapture {
   virtual Result<PngBytes> capture_screen(const Screen& screen) = 0;
   // Pays the first capture's set-up costs ahead of time (a throwaway picture of the
   // primary screen). Blocking work; a failure is left for the real capture to report.
-  virtual void warm_up() {}
+  // Returns the throwaway picture's byte count (0 when none was made), a fair guess at the
+  // size of the pictures to come.
+  virtual std::size_t warm_up() { return 0; }
 
   // Keeps a copy of the screen's pixels as they are now, unless a copy is already kept.
   // While one is kept, capture_area of that screen cuts its picture from the copy instead

@@ -23,6 +23,11 @@ inline constexpr char kDataUrlEventMessage[] = "lumacrest:event-data-url";
 inline constexpr char kDataUrlEventType[] = "(sssst)";
 inline constexpr char kDataUrlEventFormat[] = "(&s&s&s&st)";
 
+// Shell -> extension: data URL events of about this many bytes are coming (byte count).
+// The extension readies the page's memory for them ahead of the first one.
+inline constexpr char kWarmUpMessage[] = "lumacrest:event-warm-up";
+inline constexpr char kWarmUpType[] = "(t)";
+
 // The bridge script's delivery functions on the page's window.
 inline constexpr char kDeliverTextFunction[] = "__LUMACREST_DELIVER__";
 inline constexpr char kDeliverDataUrlFunction[] = "__LUMACREST_DELIVER_DATA_URL__";

@@ -200,7 +200,25 @@ bool GtkApp::post(std::function<void()> job) {
 
 void GtkApp::warm_up_capture() {
   ScreenCapture* capture = screen_capture_.get();
-  runtime_->spawn([capture] { capture->warm_up(); });
+  runtime_->spawn([this, capture] {
+    const std::size_t size = capture->warm_up();
+    if (size == 0) return;
+    warm_up_memory_files(size);
+    (void)post([this, size] {
+      picture_size_guess_ = size;
+      for (auto* window : windows()) warm_up_page_events(*window);
+    });
+  });
+}
+
+void GtkApp::warm_up_page_events(NativeWindow& window) {
+  // Pictures go to pages that listen; the others never pay for the memory.
+  if (picture_size_guess_ == 0 || window.page_events_warm || !window.page_events_ready ||
+      window.listened_events.empty() || !is_own_page(window)) {
+    return;
+  }
+  window.page_events_warm = true;
+  send_data_url_warm_up(window, picture_size_guess_);
 }
 
 void GtkApp::forget_posted(GSource* source) {

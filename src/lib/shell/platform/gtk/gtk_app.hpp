@@ -37,6 +37,8 @@ struct NativeWindow {
   std::set<std::string> listened_events;
   // The page's web process has the shell's extension: events go to it as messages.
   bool page_events_ready = false;
+  // Its page has been told the size of the pictures to come.
+  bool page_events_warm = false;
   // Shared with replies still in flight, so a reply to a window that is gone is dropped.
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
@@ -135,14 +137,18 @@ class GtkApp final : public AppHandle {
   std::vector<NativeWindow*> windows();
   Result<NativeWindow*> create_native_window(const WindowAttributes& attributes);
   void forget_window(NativeWindow* window);
-  // Hidden windows load their pages once the first shown page has loaded, so they do
-  // not compete with it for the shared web process at start-up.
+  // Hidden windows load their pages once the first shown page is on screen (painted, or
+  // loaded when it has no early window), so they do not compete with it for the shared
+  // web process at start-up.
   void load_page(NativeWindow& window);
-  void first_page_loaded();
+  void first_page_shown();
   // Loads the window's page again when the web process ends without being asked to.
   void watch_web_process(NativeWindow& window);
-  // Off the UI thread, once the first page is up: the capture's first-use costs.
+  // Off the UI thread, once the first page is on screen: the capture's first-use costs,
+  // then the pages' (see warm_up_page_events).
   void warm_up_capture();
+  // Readies a listening page for pictures of the warm-up's size, once per web process.
+  void warm_up_page_events(NativeWindow& window);
   void deliver_to_window(NativeWindow& window, std::string_view event,
                          const std::shared_ptr<const std::string>& payload_text);
   // Large event payloads wait here until the page fetches them (once per delivery).
@@ -185,6 +191,7 @@ class GtkApp final : public AppHandle {
   ObjectPtr<WebKitWebContext> web_context_;
   std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
   bool first_page_pending_ = true;
+  std::size_t picture_size_guess_ = 0;  // bytes of the warm-up picture, once taken
   std::vector<std::string> deferred_loads_;
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> stored_payloads_;
   uint64_t next_payload_ = 0;

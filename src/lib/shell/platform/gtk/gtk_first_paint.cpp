@@ -122,7 +122,10 @@ void on_paint_report(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     remember_colour(*cover, background->get<std::string>());
   }
   auto painted = report.find("painted");
-  if (painted != report.end() && painted->is_boolean() && painted->get<bool>()) reveal(*cover);
+  if (painted != report.end() && painted->is_boolean() && painted->get<bool>()) {
+    reveal(*cover);
+    window->app->first_page_shown();
+  }
 }
 
 }  // namespace
@@ -213,6 +216,11 @@ void watch_first_paint(NativeWindow& window) {
         return G_SOURCE_REMOVE;
       },
       toplevel, [](gpointer data) { g_object_unref(data); });
+}
+
+bool awaits_first_paint(const NativeWindow& window) {
+  const Cover* cover = cover_of(window.window);
+  return cover && !cover->revealed;
 }
 
 }  // namespace shell::gtk

@@ -29,4 +29,7 @@ GtkContainer* view_parent(GtkWidget* toplevel);
 // view in the stored colour until its page draws.
 void watch_first_paint(NativeWindow& window);
 
+// The window is an early one whose page has not painted yet: its paint report will come.
+bool awaits_first_paint(const NativeWindow& window);
+
 }  // namespace shell::gtk

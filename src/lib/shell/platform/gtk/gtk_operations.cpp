@@ -78,6 +78,7 @@ void GtkApp::register_builtin_operations() {
     if (!event) return request.reply.fail(event.error_text());
     if (NativeWindow* window = app.find_window(request.window_label)) {
       window->listened_events.insert(event.value());
+      app.warm_up_page_events(*window);
     }
     request.reply.ok(nullptr);
   };

@@ -79,7 +79,7 @@ void connect_press_callback(GtkWidget* view, const std::function<void()>& callba
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
-  run_guarded("a page load", [data] { static_cast<GtkApp*>(data)->first_page_loaded(); });
+  run_guarded("a page load", [data] { static_cast<GtkApp*>(data)->first_page_shown(); });
 }
 
 }  // namespace
@@ -98,7 +98,10 @@ void GtkApp::load_page(NativeWindow& window) {
     return;
   }
   if (first_page_pending_) {
-    g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), this);
+    // An early window says when its page has painted; any other counts once loaded.
+    if (!awaits_first_paint(window)) {
+      g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), this);
+    }
     // Whatever happens to that page, the hidden ones load soon after.
     timers_[kFirstPageTimer] = g_timeout_add_seconds(
         5,
@@ -106,7 +109,7 @@ void GtkApp::load_page(NativeWindow& window) {
           auto* app = static_cast<GtkApp*>(self);
           run_guarded("a page load", [app] {
             app->timers_.erase(kFirstPageTimer);
-            app->first_page_loaded();
+            app->first_page_shown();
           });
           return G_SOURCE_REMOVE;
         },
@@ -116,7 +119,7 @@ void GtkApp::load_page(NativeWindow& window) {
   webkit_web_view_load_uri(window.view, uri.c_str());
 }
 
-void GtkApp::first_page_loaded() {
+void GtkApp::first_page_shown() {
   if (!first_page_pending_) return;
   first_page_pending_ = false;
   warm_up_capture();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/bridge/page_events_protocol.hpp"
+#include "shell/image/byte_buffers.hpp"
 #include "shell/platform/gtk/gtk_app.hpp"
 
 namespace shell::gtk {
@@ -33,7 +34,19 @@ gboolean on_view_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
   // A new web process reports in again once it has made the page.
-  static_cast<NativeWindow*>(data)->page_events_ready = false;
+  auto* window = static_cast<NativeWindow*>(data);
+  window->page_events_ready = false;
+  window->page_events_warm = false;
+}
+
+bool write_all(int fd, const uint8_t* data, std::size_t size) {
+  for (std::size_t written = 0; written < size;) {
+    const ssize_t done = write(fd, data + written, size - written);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    written += static_cast<std::size_t>(done);
+  }
+  return true;
 }
 
 void send(NativeWindow& window, const char* name, GVariant* parameters) {
@@ -79,12 +92,7 @@ std::unique_ptr<DataUrlEvent> make_data_url_event(const char* event, const std::
   prepared->memory.reset(memfd_create("lumacrest-event", MFD_CLOEXEC | MFD_ALLOW_SEALING));
   if (!prepared->memory) return nullptr;
   const uint8_t* data = url.bytes ? url.bytes->data() : nullptr;
-  for (std::size_t written = 0; written < size;) {
-    const ssize_t done = write(prepared->memory.get(), data + written, size - written);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return nullptr;
-    written += static_cast<std::size_t>(done);
-  }
+  if (!write_all(prepared->memory.get(), data, size)) return nullptr;
   if (fcntl(prepared->memory.get(), F_ADD_SEALS,
             F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
     return nullptr;
@@ -104,6 +112,19 @@ bool send_data_url_event(NativeWindow& window, const DataUrlEvent& prepared) {
                                            prepared.parameters.get(), descriptors.get()),
       nullptr, nullptr, nullptr);
   return true;
+}
+
+void send_data_url_warm_up(NativeWindow& window, std::size_t size) {
+  send(window, page_events::kWarmUpMessage, g_variant_new("(t)", static_cast<guint64>(size)));
+}
+
+void warm_up_memory_files(std::size_t size) {
+  const int memory = memfd_create("lumacrest-warm-up", MFD_CLOEXEC);
+  if (memory < 0) return;
+  std::vector<uint8_t> bytes = take_byte_buffer(size);
+  (void)write_all(memory, bytes.data(), bytes.size());
+  close(memory);
+  give_back_byte_buffer(std::move(bytes));
 }
 
 }  // namespace shell::gtk

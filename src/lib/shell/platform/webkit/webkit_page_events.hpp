@@ -43,4 +43,12 @@ std::unique_ptr<DataUrlEvent> make_data_url_event(const char* event, const std::
                                                   const std::string& key, const DataUrl& url);
 bool send_data_url_event(NativeWindow& window, const DataUrlEvent& prepared);
 
+// Tells the window's page that data URL events of about `size` bytes are coming, so its
+// first one costs what the later ones do.
+void send_data_url_warm_up(NativeWindow& window, std::size_t size);
+
+// Writes and drops a memory file of `size` bytes: the kernel keeps the freed pages at hand
+// for the first event's file, which otherwise pays for fresh ones. Any thread.
+void warm_up_memory_files(std::size_t size);
+
 }  // namespace shell::gtk

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "shell/image/byte_buffers.hpp"
 #include "shell/image/png_encoder.hpp"
 #include "shell/image/screen_area.hpp"
 #include "shell/platform/x11/x11_grab.hpp"
@@ -40,13 +41,20 @@ class X11ScreenCapture final : public ScreenCapture {
     return capture_locked(screen, 0, 0, screen.width, screen.height);
   }
 
-  void warm_up() override {
+  std::size_t warm_up() override {
     std::lock_guard lock(mutex_);
     // The shared segment, the pages of the pixel and output buffers and the encoder's
     // state are made here, so the first real capture costs what the later ones do.
-    if (auto screen = grabber_.monitor_at(0, 0)) {
-      (void)capture_locked(*screen, 0, 0, screen->width, screen->height);
-    }
+    auto screen = grabber_.monitor_at(0, 0);
+    if (!screen) return 0;
+    auto png = capture_locked(*screen, 0, 0, screen->width, screen->height);
+    if (!png) return 0;
+    // Its memory, faulted in, is the one the first real picture is written to: with room
+    // to spare, as that picture may come out a little bigger.
+    const std::size_t size = png.value().size();
+    png.value().resize(size + size / 4);
+    give_back_byte_buffer(std::move(png.value()));
+    return size;
   }
 
   Status freeze(const Screen& screen) override {

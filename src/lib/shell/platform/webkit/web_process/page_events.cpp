@@ -22,6 +22,9 @@ namespace {
 using namespace shell::page_events;
 
 constexpr char kContextKey[] = "lumacrest-main-world";
+constexpr char kBytesKey[] = "lumacrest-event-bytes";
+// Room for pictures a little bigger than the last one without making the array again.
+constexpr guint64 kBytesSlack = 1 << 20;
 
 // Every new document of a page's main frame: its main world is where events go.
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
@@ -30,6 +33,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_object_set_data_full(G_OBJECT(page), kContextKey,
                          webkit_frame_get_js_context_for_script_world(frame, world),
                          g_object_unref);
+  // The kept array belongs to the old document.
+  g_object_set_data(G_OBJECT(page), kBytesKey, nullptr);
 }
 
 // The start of every address of the application's pages, as the shell gave it when the
@@ -61,9 +66,26 @@ void deliver_text(JSCContext* context, GVariant* parameters) {
   call_page_function(context, kDeliverTextFunction, G_TYPE_STRING, event, G_TYPE_STRING, text);
 }
 
-// The bytes of the sealed memory file, or false when it is not what the message says.
-bool read_memory_file(WebKitUserMessage* message, guint64 size, JSCContext* context,
-                      JSCValue** array) {
+// The page's array for event bytes, at least `size` long: kept from event to event, so its
+// memory is made (and faulted in) once rather than for every picture. The page copies or
+// encodes the bytes as soon as it gets them, so the next event may overwrite them.
+JSCValue* event_bytes(WebKitWebPage* page, JSCContext* context, guint64 size) {
+  auto* kept = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(page), kBytesKey));
+  if (kept && jsc_value_typed_array_get_length(kept) >= size) return kept;
+  const guint64 room = size + size / 8 + kBytesSlack;
+  JSCValue* made = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, room);
+  if (!made || !jsc_value_is_typed_array(made)) {
+    if (made) g_object_unref(made);
+    return nullptr;
+  }
+  g_object_set_data_full(G_OBJECT(page), kBytesKey, made, g_object_unref);
+  return made;
+}
+
+// The bytes of the sealed memory file as a view of the page's array, or false when the file
+// is not what the message says.
+bool read_memory_file(WebKitWebPage* page, WebKitUserMessage* message, guint64 size,
+                      JSCContext* context, JSCValue** array) {
   GUnixFDList* descriptors = webkit_user_message_get_fd_list(message);
   if (!descriptors || g_unix_fd_list_get_length(descriptors) != 1) return false;
   const int fd = g_unix_fd_list_get(descriptors, 0, nullptr);
@@ -75,10 +97,10 @@ bool read_memory_file(WebKitUserMessage* message, guint64 size, JSCContext* cont
     close(fd);
     return false;
   }
-  *array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+  JSCValue* bytes = event_bytes(page, context, size);
   gsize room = 0;
-  void* target = jsc_value_typed_array_get_data(*array, &room);
-  bool copied = room == size;
+  void* target = bytes ? jsc_value_typed_array_get_data(bytes, &room) : nullptr;
+  bool copied = target && room >= size;
   if (copied && size > 0) {
     void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     copied = mapped != MAP_FAILED;
@@ -88,10 +110,16 @@ bool read_memory_file(WebKitUserMessage* message, guint64 size, JSCContext* cont
     }
   }
   close(fd);
-  return copied;
+  if (!copied) return false;
+  JSCValue* buffer = jsc_value_typed_array_get_buffer(bytes);
+  *array = jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0,
+                                                 static_cast<gssize>(size));
+  g_object_unref(buffer);
+  return *array != nullptr;
 }
 
-void deliver_data_url(JSCContext* context, WebKitUserMessage* message, GVariant* parameters) {
+void deliver_data_url(WebKitWebPage* page, JSCContext* context, WebKitUserMessage* message,
+                      GVariant* parameters) {
   const char* event = nullptr;
   const char* text = nullptr;
   const char* key = nullptr;
@@ -99,15 +127,35 @@ void deliver_data_url(JSCContext* context, WebKitUserMessage* message, GVariant*
   guint64 size = 0;
   g_variant_get(parameters, kDataUrlEventFormat, &event, &text, &key, &mime_type, &size);
   JSCValue* array = nullptr;
-  if (read_memory_file(message, size, context, &array)) {
+  if (read_memory_file(page, message, size, context, &array)) {
     call_page_function(context, kDeliverDataUrlFunction, G_TYPE_STRING, event, G_TYPE_STRING, text,
                        G_TYPE_STRING, key, G_TYPE_STRING, mime_type, JSC_TYPE_VALUE, array);
   }
   if (array) g_object_unref(array);
 }
 
+// The array for the coming events is made now and its memory touched, so the first
+// picture finds it at hand.
+void warm_up(WebKitWebPage* page, JSCContext* context, GVariant* parameters) {
+  guint64 size = 0;
+  g_variant_get(parameters, kWarmUpType, &size);
+  JSCValue* bytes = event_bytes(page, context, size);
+  gsize room = 0;
+  void* data = bytes ? jsc_value_typed_array_get_data(bytes, &room) : nullptr;
+  if (data) std::memset(data, 0, room);
+}
+
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, kWarmUpMessage) == 0) {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
+    if (is_own_page(page) && context && parameters &&
+        g_variant_is_of_type(parameters, G_VARIANT_TYPE(kWarmUpType))) {
+      warm_up(page, context, parameters);
+    }
+    return TRUE;
+  }
   const bool text_event = g_strcmp0(name, kTextEventMessage) == 0;
   const bool data_url_event = g_strcmp0(name, kDataUrlEventMessage) == 0;
   if (!text_event && !data_url_event) return FALSE;
@@ -121,7 +169,7 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   if (text_event) {
     deliver_text(context, parameters);
   } else {
-    deliver_data_url(context, message, parameters);
+    deliver_data_url(page, context, message, parameters);
   }
   return TRUE;
 }

@@ -1,0 +1,50 @@
+"""The app's process tree as /proc shows it: its processes, and a wait until they are idle."""
+
+import os
+import time
+
+
+def descendants(pid):
+    """`pid` and every process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+                children.setdefault(int(fields[1]), []).append(int(entry))
+            except OSError:
+                pass
+    found, stack = [], [pid]
+    while stack:
+        current = stack.pop()
+        found.append(current)
+        stack.extend(children.get(current, []))
+    return found
+
+
+def cpu_seconds(pid):
+    """User and system time of `pid` and the processes below it."""
+    ticks = 0
+    for member in descendants(pid):
+        try:
+            with open(f"/proc/{member}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def wait_idle(pid, timeout=20.0, window=0.1, share=0.05, windows=3):
+    """Waits until the tree uses under `share` of one core in `windows` windows in a row;
+    returns the seconds waited (the timeout when it never got there)."""
+    start = time.monotonic()
+    quiet = 0
+    last = cpu_seconds(pid)
+    while quiet < windows and time.monotonic() - start < timeout:
+        time.sleep(window)
+        now = cpu_seconds(pid)
+        quiet = quiet + 1 if now - last < share * window else 0
+        last = now
+    return time.monotonic() - start
