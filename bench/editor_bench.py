@@ -10,7 +10,7 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/integration"))
-from editor_support import XClient, temp_dir, write_png  # noqa: E402
+from editor_support import XClient, open_as_returning_user, temp_dir, write_png  # noqa: E402
 from harness import App, ExistingDisplay, wait_until  # noqa: E402
 
 WATCH = """
@@ -78,13 +78,7 @@ def main():
     app = App(display).start()
     # A returning user: past the first run (onboarding done, an in-app shortcut recorded), so the
     # main page opens on the editor.
-    app.eval("main", """
-        localStorage.setItem("lumacrest_lang", "en");
-        localStorage.setItem("lumacrest_onboarding_done", "1");
-        localStorage.setItem("lumacrest_shortcut", "Ctrl + Shift + S");
-        return true;""")
-    app.request({"op": "reload", "window": "main"})
-    app.wait_loaded(("main",))
+    open_as_returning_user(app)
     def editor_shown():
         try:
             return app.eval("main", "return document.querySelector('[data-testid=main-area]') !== null;")

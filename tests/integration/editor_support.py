@@ -24,6 +24,22 @@ def js(value):
     return json.dumps(value)
 
 
+# What a user past the first run has stored: the onboarding done, an in-app shortcut recorded.
+RETURNING_USER = {
+    "lumacrest_lang": "en",
+    "lumacrest_onboarding_done": "1",
+    "lumacrest_shortcut": "Ctrl + Alt + K",
+}
+
+
+def open_as_returning_user(app):
+    """Stores a returning user's settings and reloads the main page, which then opens on the editor."""
+    writes = " ".join(f"localStorage.setItem({js(key)}, {js(value)});" for key, value in RETURNING_USER.items())
+    app.eval("main", writes + " return true;")
+    app.request({"op": "reload", "window": "main"})
+    app.wait_loaded(("main",))
+
+
 class EditorPage:
     """The main window's editor, seen and driven through its page."""
 

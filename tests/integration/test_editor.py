@@ -2,15 +2,14 @@
 restart. One app start is shared by the cases of a class where they can follow each other."""
 
 import base64
-import glob
 import os
 import shutil
 import subprocess
 import tempfile
 import unittest
 
-from editor_support import EditorPage, XClient, temp_dir, write_png
-from harness import ARTIFACTS, App, AppTestCase, wait_until
+from editor_support import EditorPage, XClient, open_as_returning_user, temp_dir, write_png
+from harness import ARTIFACTS, AppTestCase, wait_until
 from pngread import decode_png
 
 SHOTS = os.path.join(ARTIFACTS, "screenshots")
@@ -66,12 +65,7 @@ class EditorOnTheRealApp(AppTestCase):
     def start_editor(self, **kwargs):
         app = self.start_app(**kwargs)
         page = EditorPage(app)
-        page.set_setting("lumacrest_lang", "en")
-        # Past the first run: the onboarding done and an in-app shortcut recorded.
-        page.set_setting("lumacrest_onboarding_done", "1")
-        page.set_setting("lumacrest_shortcut", "Ctrl + Alt + K")
-        app.request({"op": "reload", "window": "main"})
-        app.wait_loaded(("main",))
+        open_as_returning_user(app)
         page.wait_for("[data-testid=main-area]", "the editor")
         return app, page
 
@@ -360,12 +354,7 @@ class StorageRoomOnA4KScreen(AppTestCase):
         self.addCleanup(shutil.rmtree, home, True)
         app = self.start_app(home=home)
         page = EditorPage(app)
-        page.set_setting("lumacrest_lang", "en")
-        # Past the first run: the onboarding done and an in-app shortcut recorded.
-        page.set_setting("lumacrest_onboarding_done", "1")
-        page.set_setting("lumacrest_shortcut", "Ctrl + Alt + K")
-        app.request({"op": "reload", "window": "main"})
-        app.wait_loaded(("main",))
+        open_as_returning_user(app)
         page.wait_for("[data-testid=main-area]")
         for n in range(30):
             before = page.preview_image()

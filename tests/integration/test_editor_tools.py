@@ -15,6 +15,7 @@ import subprocess
 import tempfile
 
 import harness
+from editor_support import open_as_returning_user
 from harness import wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -113,12 +114,7 @@ class EditorToolsTest(harness.AppTestCase):
             }).start()
         finally:
             harness.BINARY = binary
-        # Past the first run: the onboarding done and an in-app shortcut recorded.
-        cls.app.eval("main", 'localStorage.setItem("lumacrest_lang", "en");'
-                             ' localStorage.setItem("lumacrest_onboarding_done", "1");'
-                             ' localStorage.setItem("lumacrest_shortcut", "Ctrl + Alt + K"); return true;')
-        cls.app.request({"op": "reload", "window": "main"})
-        cls.app.wait_loaded(("main",))
+        open_as_returning_user(cls.app)
         cls.clipboard_owner = None
 
     @classmethod
