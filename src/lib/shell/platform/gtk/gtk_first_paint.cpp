@@ -17,7 +17,8 @@ constexpr guint kRevealAnywaySeconds = 10;
 // How long start-up waits for the early window's first frame.
 constexpr gint64 kFirstFrameWaitMicroseconds = 500 * 1000;
 
-// After the page's first frames, and whenever the root element's class or style changes
+// Once the page has painted its first content (or, where that is never reported, after
+// the frames that follow its load), and whenever the root element's class or style changes
 // (a theme switch), the page reports its background colour.
 constexpr char kPaintScript[] = R"JS((function () {
   "use strict";
@@ -33,6 +34,19 @@ constexpr char kPaintScript[] = R"JS((function () {
   }
   function report(painted) {
     channel.postMessage(JSON.stringify({ painted: painted, background: background() }));
+  }
+  // The frame with the first content is on its way to the screen: waiting for the frames
+  // after the load as well kept the cover up for another frame or two of drawing.
+  if (window.PerformanceObserver) {
+    try {
+      new PerformanceObserver(function (list, observer) {
+        if (list.getEntriesByName("first-contentful-paint").length === 0) return;
+        observer.disconnect();
+        report(true);
+      }).observe({ type: "paint", buffered: true });
+    } catch (unsupported) {
+      // No paint timing here: the report after the load reveals the view.
+    }
   }
   window.addEventListener("load", function () {
     requestAnimationFrame(function () { requestAnimationFrame(function () { report(true); }); });
