@@ -25,6 +25,19 @@ export interface WordPanelProps {
 const buttonClass =
   "w-full rounded-lg px-3 py-2 text-sm font-medium transition-colors disabled:cursor-not-allowed disabled:opacity-50";
 
+/** The panel's plain action: retry, refresh and the list's refresh look and act alike. */
+function SecondaryButton({ label, onClick }: { label: string; onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      className={`${buttonClass} bg-zinc-100 hover:bg-zinc-200 dark:bg-zinc-800`}
+      onClick={onClick}
+    >
+      {label}
+    </button>
+  );
+}
+
 function Centered({ children, testId }: { children: ReactNode; testId: string }) {
   return (
     <div
@@ -90,13 +103,7 @@ function WordPanelView({ image, onCapturePreview, commands = nativeWordCommands 
           <p className="break-words text-red-600 dark:text-red-400" data-testid="word-error-text">
             {state.errorText || t("wordConnectionError")}
           </p>
-          <button
-            type="button"
-            className={`${buttonClass} bg-zinc-100 hover:bg-zinc-200 dark:bg-zinc-800`}
-            onClick={list}
-          >
-            {t("retry")}
-          </button>
+          <SecondaryButton label={t("retry")} onClick={list} />
         </Centered>
       );
       break;
@@ -115,13 +122,7 @@ function WordPanelView({ image, onCapturePreview, commands = nativeWordCommands 
             <FileText className="h-6 w-6 text-zinc-400" />
             <p className="font-medium">{t("noWordDocs")}</p>
             <p className="text-xs text-zinc-500">{t("openWordAndRetry")}</p>
-            <button
-              type="button"
-              className={`${buttonClass} bg-zinc-100 hover:bg-zinc-200 dark:bg-zinc-800`}
-              onClick={list}
-            >
-              {t("refresh")}
-            </button>
+            <SecondaryButton label={t("refresh")} onClick={list} />
           </Centered>
         ) : (
           <div className="flex animate-fade-in flex-col gap-4 text-sm" data-testid="word-form">
@@ -181,13 +182,7 @@ function WordPanelView({ image, onCapturePreview, commands = nativeWordCommands 
             >
               {t("insertIntoWord")}
             </button>
-            <button
-              type="button"
-              onClick={list}
-              className={`${buttonClass} bg-zinc-100 hover:bg-zinc-200 dark:bg-zinc-800`}
-            >
-              {t("refreshList")}
-            </button>
+            <SecondaryButton label={t("refreshList")} onClick={list} />
             <p className="text-xs text-zinc-500">{t("wordNote")}</p>
           </div>
         );
