@@ -82,9 +82,12 @@ ReplyChannel make_reply_channel(GtkApp& app, NativeWindow& window,
   auto pending = std::make_shared<Pending>(webkit_script_message_reply_ref(reply));
   auto alive = window.alive;
   GtkApp* app_ptr = &app;
-  return ReplyChannel([app_ptr, pending, alive](Result<ReplyValue> result) {
+  // The reply is handed on to the UI thread, never kept here: the channel is often answered
+  // (and let go) on a task thread, and WebKit's reply must be released where it lives, even
+  // when its window has gone and nobody answers it.
+  return ReplyChannel([app_ptr, pending, alive](Result<ReplyValue> result) mutable {
     auto text = std::make_shared<std::string>(bridge_reply_text(result));
-    app_ptr->post([pending, alive, text] {
+    app_ptr->post([pending = std::move(pending), alive, text] {
       if (!alive->load()) return;
       ObjectPtr<JSCValue> value(jsc_value_new_string(reply_context(), text->c_str()));
       webkit_script_message_reply_return_value(pending->reply, value.get());
