@@ -8,6 +8,7 @@ import sys
 import tempfile
 import unittest
 
+import xlib
 from harness import AppTestCase, wait_until
 from pngread import decode_data_url, decode_png, pixel
 
@@ -40,25 +41,8 @@ class RootPixels:
     """The screen as the X server shows it, and whether a compositing manager runs (Xlib via ctypes)."""
 
     def __init__(self, display_name):
-        xlib = ctypes.CDLL("libX11.so.6")
-        xlib.XOpenDisplay.restype = ctypes.c_void_p
-        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
-        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        xlib.XGetImage.restype = ctypes.c_void_p
-        xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                   ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        xlib.XGetPixel.restype = ctypes.c_ulong
-        xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-        xlib.XInternAtom.restype = ctypes.c_ulong
-        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        xlib.XGetSelectionOwner.restype = ctypes.c_ulong
-        xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self._xlib = xlib
-        self._x = xlib.XOpenDisplay(display_name.encode())
-        if not self._x:
-            raise AssertionError("cannot open the display to read the screen")
+        self._xlib = xlib.library()
+        self._x = xlib.open_display(display_name, "to read the screen")
 
     def compositor_running(self):
         """A compositing manager owns the screen's manager selection once it has started."""

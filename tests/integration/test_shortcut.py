@@ -5,6 +5,7 @@ import ctypes
 import unittest
 
 import harness
+import xlib
 
 SHIFT, LOCK, CONTROL, MOD1, MOD2 = 1, 2, 4, 8, 16
 PROPERTY_CHANGE_MASK, XA_STRING, PROP_MODE_APPEND, XKB_USE_CORE_KBD = 1 << 22, 31, 2, 0x100
@@ -14,40 +15,8 @@ TAKEN = "No se pudo registrar el atajo: \"CTRL+ALT+G\" is already taken by anoth
 class OtherProgram:
     """Another X client that grabs key combinations on the root window (Xlib via ctypes)."""
 
-    ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-
     def __init__(self, display_name):
-        x = ctypes.CDLL("libX11.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XStringToKeysym.restype = ctypes.c_ulong
-        x.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        x.XKeysymToKeycode.restype = ctypes.c_ubyte
-        x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
-                               ctypes.c_int, ctypes.c_int, ctypes.c_int]
-        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        x.XQueryPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [
-            ctypes.POINTER(ctypes.c_ulong)] * 2 + [ctypes.POINTER(ctypes.c_int)] * 4 + [
-            ctypes.POINTER(ctypes.c_uint)]
-        x.XSetErrorHandler.restype = ctypes.c_void_p
-        x.XSetErrorHandler.argtypes = [self.ERROR_HANDLER]
-        x.XCreateSimpleWindow.restype = ctypes.c_ulong
-        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                                          ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
-                                          ctypes.c_ulong]
-        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-        x.XInternAtom.restype = ctypes.c_ulong
-        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-        x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
-                                      ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
-        x.XWindowEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long, ctypes.c_void_p]
-        x.XkbGetAutoRepeatRate.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.POINTER(ctypes.c_uint),
-                                           ctypes.POINTER(ctypes.c_uint)]
-        self.x = x
+        self.x = xlib.library()
         self.errors = 0
         self.clock_window = 0
 
@@ -55,11 +24,9 @@ class OtherProgram:
             self.errors += 1
             return 0
 
-        self.handler = self.ERROR_HANDLER(on_error)
-        x.XSetErrorHandler(self.handler)
-        self.display = x.XOpenDisplay(display_name.encode())
-        if not self.display:
-            raise AssertionError("cannot open the display for the other program")
+        self.handler = xlib.ERROR_HANDLER(on_error)
+        self.x.XSetErrorHandler(self.handler)
+        self.display = xlib.open_display(display_name, "for the other program")
 
     def grab(self, key, modifiers):
         """True when the X server granted the grab (nobody else holds that combination)."""
