@@ -164,23 +164,31 @@ TEST(GtkApp, AClosedWindowIsNotReachedByItsCallsAndEventsInFlight) {
     }
     return false;
   };
+  // The watchdog lives on the default main context, which outlasts this test: it is
+  // removed once the app has ended so that it never fires into a later test.
+  struct Watchdog {
+    GtkApp* app = nullptr;
+    std::atomic<bool>* timed_out = nullptr;
+    guint source = 0;
+  } watchdog{nullptr, &timed_out, 0};
   const int code = run_app(
       context,
       [&](AppHandle& handle) -> shell::Status {
-        auto* app = static_cast<GtkApp*>(&handle);
-        g_timeout_add_seconds(
+        watchdog.app = static_cast<GtkApp*>(&handle);
+        watchdog.source = g_timeout_add_seconds(
             60,
             [](gpointer data) -> gboolean {
-              auto* pair = static_cast<std::pair<GtkApp*, std::atomic<bool>*>*>(data);
-              *pair->second = true;
-              pair->first->request_exit(9);
-              delete pair;
+              auto* dog = static_cast<Watchdog*>(data);
+              *dog->timed_out = true;
+              dog->source = 0;
+              dog->app->request_exit(9);
               return G_SOURCE_REMOVE;
             },
-            new std::pair<GtkApp*, std::atomic<bool>*>(app, &timed_out));
+            &watchdog);
         return shell::success();
       },
       handler);
+  if (watchdog.source != 0) g_source_remove(watchdog.source);
   EXPECT_FALSE(timed_out) << "the pages never got going (" << calls_after_close << " calls)";
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(closed);
