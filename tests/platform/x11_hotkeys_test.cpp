@@ -103,9 +103,9 @@ class X11Hotkeys : public ::testing::Test {
     EXPECT_NE(keycode, 0) << "no key for keysym " << symbol;
     return keycode;
   }
-  void key(KeySym symbol, bool down) {
+  void key(KeySym symbol, bool down, bool sync = true) {
     XTestFakeKeyEvent(display_, code(symbol), down ? True : False, CurrentTime);
-    XSync(display_, False);
+    if (sync) XSync(display_, False);
   }
   // Modifiers down in order, the key down and up, the modifiers up in reverse order.
   void tap(std::initializer_list<KeySym> modifiers, KeySym symbol) {
@@ -210,6 +210,22 @@ TEST_F(X11Hotkeys, HoldingTheCombinationGivesOnePress) {
   key(XK_Control_L, false);
   EXPECT_EQ(events_until_sentinel(2),
             with_sentinel({pressed("CTRL+SHIFT+F12"), released("CTRL+SHIFT+F12")}));
+}
+
+TEST_F(X11Hotkeys, TapsInQuickSuccessionAreEachReported) {
+  ASSERT_TRUE(service_->register_shortcut("CTRL+SHIFT+F10").ok());
+  // Sent in one batch, the server handles them together: one tap's release and the next
+  // one's press reach the watcher at once, with the same time stamp, like a repeat would
+  // where the server cannot mark repeats.
+  for (int i = 0; i < 3; ++i) {
+    for (KeySym symbol : {XK_Control_L, XK_Shift_L, XK_F10}) key(symbol, true, false);
+    for (KeySym symbol : {XK_F10, XK_Shift_L, XK_Control_L}) key(symbol, false, false);
+  }
+  XSync(display_, False);
+  EXPECT_EQ(events_until_sentinel(6),
+            with_sentinel({pressed("CTRL+SHIFT+F10"), released("CTRL+SHIFT+F10"),
+                           pressed("CTRL+SHIFT+F10"), released("CTRL+SHIFT+F10"),
+                           pressed("CTRL+SHIFT+F10"), released("CTRL+SHIFT+F10")}));
 }
 
 TEST_F(X11Hotkeys, ReleasingTheModifiersFirstStillReportsTheRelease) {

@@ -160,6 +160,8 @@ class X11HotkeyService final : public HotkeyService {
   unsigned num_lock_mask_ = 0;
   std::vector<Grab> grabs_;
   std::optional<Grab> held_;
+  // The server sends held keys as presses only: every release is a real one.
+  bool repeats_detectable_ = false;
 
   std::thread watcher_;  // started last, joined first
 };
@@ -173,6 +175,7 @@ X11HotkeyService::X11HotkeyService(AppHandle& app, ShortcutHandler handler)
   // watcher folds into one press.
   Bool detectable = False;
   XkbSetDetectableAutoRepeat(display_.get(), True, &detectable);
+  repeats_detectable_ = detectable == True;
   x11::route_errors_to_traps(display_.get());
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -311,8 +314,10 @@ void X11HotkeyService::on_key_release(const XKeyEvent& key) {
 }
 
 // Where the server cannot make auto-repeat detectable, a repeat is a release followed at
-// once by a press of the same key with the same time stamp.
+// once by a press of the same key with the same time stamp. Where it can, that pair is two
+// real taps handled by the server together, and both count.
 bool X11HotkeyService::is_auto_repeat(const XKeyEvent& release) {
+  if (repeats_detectable_) return false;
   Display* display = display_.get();
   if (XEventsQueued(display, QueuedAfterReading) == 0) return false;
   XEvent next;
