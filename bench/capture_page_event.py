@@ -4,8 +4,9 @@ bubble asks for the whole screen and the main page notes when the event arrives 
 clock), so the picture is of the benchmark's screen rather than of the app. The first
 request comes as a user's first capture after start would: once the pages are up and the
 app has gone quiet (its start-up work done), not while its hidden pages are still starting.
-Runs on the X server of $DISPLAY; prints the first capture against the later ones, and
-the median of the later ones in milliseconds on the last line."""
+Runs on the X server of $DISPLAY; starts the app a few times (--starts, BENCH_STARTS) and
+prints the median first capture against the median of the later ones, and that median of
+the later ones in milliseconds on the last line."""
 
 import argparse
 import os
@@ -22,8 +23,29 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--width", type=int, required=True)
     parser.add_argument("--height", type=int, required=True)
+    parser.add_argument("--starts", type=int, default=int(os.environ.get("BENCH_STARTS", "3")),
+                        help="app starts, each giving one first capture")
     options = parser.parse_args()
     display = ExistingDisplay().start()
+    firsts, laters = [], []
+    try:
+        for _ in range(max(1, options.starts)):
+            times, size = captures_of_one_start(display, options.runs)
+            firsts.append(times[0])
+            laters.extend(times[1:])
+    finally:
+        display.stop()
+    print(f"data URL of {size / 1e6:.1f} MB per event")
+    first = statistics.median(firsts)
+    later = statistics.median(laters) if laters else first
+    print(f"first capture after start {first:.1f} ms (median of {len(firsts)} starts:"
+          f" {', '.join(f'{t:.0f}' for t in firsts)}), later ones {later:.1f} ms:"
+          f" ratio {first / later:.2f} (goal: at most 1.20)")
+    print(f"{later:.2f}")
+
+
+def captures_of_one_start(display, runs):
+    """Request-to-event times of `runs` captures in one freshly started app, and the event's size."""
     app = App(display).start()
     try:
         settled = wait_idle(app.process.pid)
@@ -34,7 +56,7 @@ def main():
                 window.__arrivals.push({ at: performance.timeOrigin + performance.now(), size: payload.url.length }));
             return true;""")
         times = []
-        for run in range(options.runs):
+        for run in range(runs):
             app.invoke("main", "hide_to_background")
             wait_until(lambda: not app.windows()["main"]["visible"], what="main hidden")
             # The user presses the bubble once it is up, not while it is drawing itself.
@@ -47,14 +69,9 @@ def main():
                 app.eval("main", "return window.__arrivals")), timeout=60, what="capture-result")
             times.append(arrival["at"] - sent)
             wait_until(lambda: app.windows()["main"]["visible"], what="main back")
-        print(f"data URL of {arrival['size'] / 1e6:.1f} MB per event")
-        later = statistics.median(times[1:]) if len(times) > 1 else times[0]
-        print(f"first capture after start {times[0]:.1f} ms, later ones {later:.1f} ms:"
-              f" ratio {times[0] / later:.2f} (goal: at most 1.20)")
-        print(f"{later:.2f}")
+        return times, arrival["size"]
     finally:
         app.stop()
-        display.stop()
 
 
 if __name__ == "__main__":
