@@ -1,5 +1,5 @@
 import { StrictMode, type ReactNode } from "react";
-import { createRoot } from "react-dom/client";
+import { createRoot, type Root } from "react-dom/client";
 import { I18nProvider } from "../lib/i18n";
 
 /**
@@ -12,12 +12,14 @@ export function RootLayout({ children }: { children?: ReactNode }) {
 }
 
 /** Mounts a page's content inside the root layout into the page's #root element. */
-export function renderPage(content: ReactNode): void {
+export function renderPage(content: ReactNode): Root {
   const container = document.getElementById("root");
   if (!container) throw new Error("page has no #root element");
-  createRoot(container).render(
+  const root = createRoot(container);
+  root.render(
     <StrictMode>
       <RootLayout>{content}</RootLayout>
     </StrictMode>,
   );
+  return root;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/bridge/bridge_protocol.hpp"
 #include "shell/page_assets.hpp"
@@ -18,6 +19,32 @@
 
 namespace shell {
 namespace gtk {
+
+namespace {
+
+// True when GL is drawn in software: no GPU render node, or software GL asked for.
+bool gl_is_software() {
+  const char* forced = g_getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (forced && *forced && std::strcmp(forced, "0") != 0) return true;
+  GDir* nodes = g_dir_open("/dev/dri", 0, nullptr);
+  if (!nodes) return true;
+  bool render_node = false;
+  while (const char* name = g_dir_read_name(nodes)) {
+    if (g_str_has_prefix(name, "renderD")) render_node = true;
+  }
+  g_dir_close(nodes);
+  return !render_node;
+}
+
+// The web processes inherit this. Where GL is software, page content is drawn faster with the
+// CPU: through software GL, a page's first frame of text and shapes came hundreds of
+// milliseconds later. Layers (3D transforms, animations) still go through the GL compositor.
+// A value set by the user is kept.
+void choose_page_painting() {
+  if (gl_is_software()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
+}  // namespace
 
 GtkApp::GtkApp(std::shared_ptr<ManagedState> state, std::vector<Extension> extensions,
                SetupStep setup, InvokeHandler invoke_handler, RunContext context)
@@ -73,6 +100,7 @@ Result<int> GtkApp::run() {
         claim_single_instance(context_.identifier, [this] { hooks_.on_second_start(*this); });
     if (role == InstanceRole::handed_over) return 0;
   }
+  choose_page_painting();
   if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to initialise GTK");
   ui_thread_ = std::this_thread::get_id();
   show_first_window();

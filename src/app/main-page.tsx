@@ -1,0 +1,33 @@
+import { lazy, Suspense, type ComponentType } from "react";
+import type { Root } from "react-dom/client";
+import { renderPage } from "./components/root-layout";
+import { initialStep } from "./lib/onboarding/router";
+import { readSetting } from "./lib/settings";
+import { loadPictureStorage, storageKeys } from "./lib/storage";
+import { PageRouter } from "./onboarding/page-router";
+
+const loadEditor = (): Promise<ComponentType> => import("./editor/editor").then((module) => module.Editor);
+
+/**
+ * Mounts the main page. The editor is a chunk of its own: a first start draws the onboarding
+ * without it and fetches it once the onboarding is on screen; for a returning user it loads
+ * while the pictures are read, and the first render already draws it.
+ */
+export async function startMainPage(): Promise<Root> {
+  const returning = initialStep(readSetting(storageKeys.onboardingDone)) === 3;
+  const editorLoaded = returning ? loadEditor() : undefined;
+  // The pictures are kept in a database that opens asynchronously; the editor reads them
+  // synchronously, so they are loaded before its first render.
+  await loadPictureStorage();
+  const Editor = editorLoaded ? await editorLoaded : lazy(() => loadEditor().then((component) => ({ default: component })));
+  // The boundary is outside the router: while the editor's code loads, the onboarding's last
+  // step stays on screen instead of an empty page.
+  const root = renderPage(
+    <Suspense fallback={null}>
+      <PageRouter editor={() => <Editor />} />
+    </Suspense>,
+  );
+  // After the first frame: the onboarding's last step then opens an editor that is already here.
+  if (!editorLoaded) requestAnimationFrame(() => setTimeout(() => void loadEditor().catch(() => undefined)));
+  return root;
+}
