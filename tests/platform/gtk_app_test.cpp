@@ -5,6 +5,7 @@
 
 #include "shell/platform/gtk/gtk_app.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -57,22 +58,28 @@ TEST(GtkApp, ACallWhoseJobNeverRunsIsAnsweredWhenTheLoopEnds) {
   std::promise<Result<int>> answer;
   auto answered = answer.get_future();
   std::thread caller;
-  run_app(base_context(), [&](AppHandle& handle) -> shell::Status {
-    auto& app = static_cast<GtkApp&>(handle);
-    app.request_exit(0);  // on the UI thread: the loop ends when this step returns
-    std::atomic<bool> calling{false};
-    caller = std::thread([&app, &answer, &calling] {
-      calling = true;
-      answer.set_value(app.call<int>([]() -> Result<int> { return 1; }));
-    });
-    // Hold the loop until the job is queued behind this step, where it can no longer run.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while ((!calling || !g_main_context_pending(nullptr)) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::yield();
-    }
-    return shell::success();
-  });
+  std::atomic<bool> calling{false};
+  // The application outlives the caller: a call made on an application that is gone is
+  // the caller's fault, not the one tested here.
+  GtkApp app(
+      std::make_shared<shell::ManagedState>(), {},
+      [&](AppHandle& handle) -> shell::Status {
+        auto& running = static_cast<GtkApp&>(handle);
+        running.request_exit(0);  // on the UI thread: the loop ends when this step returns
+        caller = std::thread([&running, &answer, &calling] {
+          calling = true;
+          answer.set_value(running.call<int>([]() -> Result<int> { return 1; }));
+        });
+        // Hold the loop until the job is queued behind this step, where it can no longer run.
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while ((!calling || !g_main_context_pending(nullptr)) &&
+               std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::yield();
+        }
+        return shell::success();
+      },
+      nullptr, base_context());
+  ASSERT_TRUE(app.run());
   ASSERT_EQ(answered.wait_for(10s), std::future_status::ready) << "the caller waits forever";
   caller.join();
   auto result = answered.get();
@@ -193,6 +200,72 @@ TEST(GtkApp, AClosedWindowIsNotReachedByItsCallsAndEventsInFlight) {
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(closed);
   EXPECT_GE(calls_after_close.load(), 200);
+}
+
+// Every last release of WebKit's reply to a page call, and the thread it came on: the one
+// here stands in for WebKit's (and calls it), since a reply let go unanswered answers the
+// page by itself, which is the UI thread's work.
+std::atomic<int> reply_releases{0};
+std::atomic<int> reply_releases_off_the_ui_thread{0};
+std::thread::id ui_thread;
+
+}  // namespace
+
+extern "C" void webkit_script_message_reply_unref(WebKitScriptMessageReply* reply) {
+  using Unref = void (*)(WebKitScriptMessageReply*);
+  static const auto webkit_unref =
+      reinterpret_cast<Unref>(dlsym(RTLD_NEXT, "webkit_script_message_reply_unref"));
+  ++reply_releases;
+  if (std::this_thread::get_id() != ui_thread) ++reply_releases_off_the_ui_thread;
+  webkit_unref(reply);
+}
+
+namespace {
+
+TEST(GtkApp, RepliesLetGoOnTaskThreadsAfterTheLoopAreReleasedOnTheUiThread) {
+  fixture::PageAssetsFixture pages(std::vector<fixture::File>{
+      {"index.html",
+       "<!doctype html><html><body><script src=\"/calls.js\"></script></body></html>"},
+      {"calls.js",
+       "for (var i = 0; i < 8; i++) window.__LUMACREST__.invoke('held', {}).catch(function () "
+       "{});"},
+  });
+  shell::RunContext context = base_context();
+  context.assets = &pages.assets();
+  context.content_security_policy = "default-src 'self'";
+  context.grant =
+      std::make_shared<shell::PermissionGrant>(shell::PermissionGrant{"test", {"*"}, {}});
+  shell::WindowAttributes window;
+  window.label = "main";
+  window.width = 320;
+  window.height = 240;
+  context.windows.push_back(window);
+
+  ui_thread = std::this_thread::get_id();
+  reply_releases = 0;
+  reply_releases_off_the_ui_thread = 0;
+  std::atomic<int> held{0};
+  std::atomic<int> answered_late{0};
+  auto handler = [&](CommandRequest request) {
+    if (request.name != "held") return false;
+    auto& app = *static_cast<GtkApp*>(request.app);
+    // Answered, and let go, by a task once the loop has ended: nothing can carry the
+    // answer to the page any more.
+    app.runtime().spawn([&app, &answered_late, reply = request.reply]() mutable {
+      while (app.loop_running()) std::this_thread::yield();
+      reply.ok(nullptr);
+      reply = shell::ReplyChannel();
+      ++answered_late;
+    });
+    if (++held == 8) app.request_exit(0);
+    return true;
+  };
+  EXPECT_EQ(run_app(
+                context, [](AppHandle&) { return shell::success(); }, handler),
+            0);
+  EXPECT_EQ(answered_late.load(), 8);
+  EXPECT_GE(reply_releases.load(), 8);
+  EXPECT_EQ(reply_releases_off_the_ui_thread.load(), 0);
 }
 
 TEST(GtkAppDeathTest, TheProcessExitsOnlyOnceItsTasksHaveFinished) {

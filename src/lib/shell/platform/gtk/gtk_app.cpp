@@ -85,9 +85,14 @@ GtkApp::~GtkApp() {
   pending_calls_.close();
   hotkeys_.reset();
   runtime_->shutdown();
+  // No other thread is left to hand anything over.
+  run_late_releases();
   // The widgets outlive this object (GTK tears them down, if at all, at exit): none of
   // their handlers may still reach a window record.
-  for (auto& [label, window] : windows_) detach_native_window(*window);
+  for (auto& [label, window] : windows_) {
+    if (web_process_watch_) web_process_watch_->unwatch(*window);
+    detach_native_window(*window);
+  }
   // Nor may a timer of ours fire in a later loop on this context.
   for (auto& [name, timer] : timers_) g_source_remove(timer);
   if (loop_) g_main_loop_unref(loop_);
@@ -226,6 +231,28 @@ bool GtkApp::post(std::function<void()> job) {
   return true;
 }
 
+void GtkApp::release_on_ui_thread(GDestroyNotify release, gpointer object) {
+  if (on_ui_thread()) {
+    release(object);
+    return;
+  }
+  {
+    std::lock_guard lock(posted_mutex_);
+    late_releases_.emplace_back(release, object);
+  }
+  // Refused once the loop has ended: the destructor releases what is left.
+  post([this] { run_late_releases(); });
+}
+
+void GtkApp::run_late_releases() {
+  std::vector<std::pair<GDestroyNotify, gpointer>> due;
+  {
+    std::lock_guard lock(posted_mutex_);
+    due.swap(late_releases_);
+  }
+  for (auto& [release, object] : due) release(object);
+}
+
 void GtkApp::warm_up_capture() {
   ScreenCapture* capture = screen_capture_.get();
   runtime_->spawn([this, capture] {
@@ -282,6 +309,7 @@ std::vector<NativeWindow*> GtkApp::windows() {
 }
 
 void GtkApp::forget_window(NativeWindow* window) {
+  if (web_process_watch_) web_process_watch_->unwatch(*window);
   detach_native_window(*window);
   auto found = windows_.find(window->attributes.label);
   if (found != windows_.end() && found->second.get() == window) windows_.erase(found);

@@ -103,6 +103,10 @@ class GtkApp final : public AppHandle {
   // waiting. False when the loop is gone.
   bool post(std::function<void()> job);
   void forget_posted(GSource* source);
+  // Hands `object` to `release` on the UI thread: at once when called there, otherwise
+  // soon, or, once the loop has ended, when this object goes (its threads joined by then).
+  // For toolkit objects whose last release does work that belongs to the UI thread.
+  void release_on_ui_thread(GDestroyNotify release, gpointer object);
   // Runs `job` on the UI thread and waits for its result. Answers an error when the loop
   // ends before the job ran, or when the job threw.
   template <typename T>
@@ -167,6 +171,7 @@ class GtkApp final : public AppHandle {
   void register_builtin_operations();
   void fatal(const std::string& message);
   void drop_posted_jobs();
+  void run_late_releases();
   bool dispatch_framework_operation(NativeWindow& window, CommandRequest request);
 
   std::shared_ptr<ManagedState> state_;
@@ -179,6 +184,7 @@ class GtkApp final : public AppHandle {
   std::mutex posted_mutex_;
   std::set<GSource*> posted_;  // jobs posted from other threads and not yet run
   bool posted_closed_ = false;
+  std::vector<std::pair<GDestroyNotify, gpointer>> late_releases_;  // under posted_mutex_
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<HotkeyService> hotkeys_;
   std::unique_ptr<ScreenCapture> screen_capture_;

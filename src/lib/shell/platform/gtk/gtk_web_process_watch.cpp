@@ -38,6 +38,10 @@ void WebProcessWatch::watch(NativeWindow& window) {
   g_signal_connect(window.view, "web-process-terminated", G_CALLBACK(on_terminated), this);
 }
 
+void WebProcessWatch::unwatch(NativeWindow& window) {
+  if (window.view) g_signal_handlers_disconnect_by_data(window.view, this);
+}
+
 void WebProcessWatch::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                     gpointer self) {
   static_cast<WebProcessWatch*>(self)->page_lost(view, reason);

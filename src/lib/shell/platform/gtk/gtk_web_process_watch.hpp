@@ -24,6 +24,8 @@ class WebProcessWatch {
 
   // Follows the web process of a new window's view.
   void watch(NativeWindow& window);
+  // Before the window record goes: its view may outlive it.
+  void unwatch(NativeWindow& window);
 
  private:
   static void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,

@@ -87,8 +87,11 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 void detach_native_window(NativeWindow& window) {
   window.alive->store(false);
   if (window.window) g_signal_handlers_disconnect_by_data(window.window, &window);
-  // The first page's load handler holds the application.
-  if (window.view) g_signal_handlers_disconnect_by_data(window.view, window.app);
+  if (window.view) {
+    // The first page's load handler holds the application; the page-event handlers the record.
+    g_signal_handlers_disconnect_by_data(window.view, window.app);
+    g_signal_handlers_disconnect_by_data(window.view, &window);
+  }
   disconnect_bridge(window);
 }
 

@@ -69,22 +69,28 @@ JSCContext* reply_context() {
 }
 
 // Replies travel back to the UI thread before they touch WebKit, and are dropped when
-// the window is gone.
+// the window is gone. WebKit's reply object is let go on the UI thread as well, whatever
+// thread lets go of the channel last: a reply released unanswered answers the page by
+// itself, which must not happen on a task thread (nor after the loop, off its thread).
 ReplyChannel make_reply_channel(GtkApp& app, NativeWindow& window,
                                 WebKitScriptMessageReply* reply) {
   struct Pending {
-    explicit Pending(WebKitScriptMessageReply* owned) : reply(owned) {}
-    ~Pending() { webkit_script_message_reply_unref(reply); }
+    Pending(GtkApp& owner, WebKitScriptMessageReply* owned) : app(owner), reply(owned) {}
+    ~Pending() {
+      app.release_on_ui_thread(
+          [](gpointer object) {
+            webkit_script_message_reply_unref(static_cast<WebKitScriptMessageReply*>(object));
+          },
+          reply);
+    }
     Pending(const Pending&) = delete;
     Pending& operator=(const Pending&) = delete;
+    GtkApp& app;
     WebKitScriptMessageReply* reply;
   };
-  auto pending = std::make_shared<Pending>(webkit_script_message_reply_ref(reply));
+  auto pending = std::make_shared<Pending>(app, webkit_script_message_reply_ref(reply));
   auto alive = window.alive;
   GtkApp* app_ptr = &app;
-  // The reply is handed on to the UI thread, never kept here: the channel is often answered
-  // (and let go) on a task thread, and WebKit's reply must be released where it lives, even
-  // when its window has gone and nobody answers it.
   return ReplyChannel([app_ptr, pending, alive](Result<ReplyValue> result) mutable {
     auto text = std::make_shared<std::string>(bridge_reply_text(result));
     app_ptr->post([pending = std::move(pending), alive, text] {
