@@ -202,6 +202,33 @@ TEST(GtkApp, AClosedWindowIsNotReachedByItsCallsAndEventsInFlight) {
   EXPECT_GE(calls_after_close.load(), 200);
 }
 
+TEST(GtkApp, AnEndedApplicationLeavesNoTimerOfItsOwnOnTheContext) {
+  // Two windows shown at start, each loading its page while the first paint is awaited.
+  fixture::PageAssetsFixture pages(
+      std::vector<fixture::File>{{"index.html", "<!doctype html><html><body>page</body></html>"}});
+  shell::RunContext context = base_context();
+  context.assets = &pages.assets();
+  for (const char* label : {"one", "two"}) {
+    shell::WindowAttributes window;
+    window.label = label;
+    window.width = 200;
+    window.height = 150;
+    context.windows.push_back(window);
+  }
+  auto app = std::make_unique<GtkApp>(
+      std::make_shared<shell::ManagedState>(), std::vector<shell::Extension>{},
+      [](AppHandle& handle) -> shell::Status {
+        handle.request_exit(0);
+        return shell::success();
+      },
+      nullptr, std::move(context));
+  ASSERT_TRUE(app->run());
+  void* const address = app.get();
+  app.reset();
+  // A timer left behind fires into whatever loop runs next on this context.
+  EXPECT_EQ(g_main_context_find_source_by_user_data(nullptr, address), nullptr);
+}
+
 // Every last release of WebKit's reply to a page call, and the thread it came on: the one
 // here stands in for WebKit's (and calls it), since a reply let go unanswered answers the
 // page by itself, which is the UI thread's work.

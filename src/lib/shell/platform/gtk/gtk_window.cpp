@@ -105,18 +105,20 @@ void GtkApp::load_page(NativeWindow& window) {
     if (!awaits_first_paint(window)) {
       g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), this);
     }
-    // Whatever happens to that page, the hidden ones load soon after.
-    timers_[kFirstPageTimer] = g_timeout_add_seconds(
-        5,
-        [](gpointer self) -> gboolean {
-          auto* app = static_cast<GtkApp*>(self);
-          run_guarded("a page load", [app] {
-            app->timers_.erase(kFirstPageTimer);
-            app->first_page_shown();
-          });
-          return G_SOURCE_REMOVE;
-        },
-        this);
+    // Whatever happens to those pages, the hidden ones load soon after: one timer for
+    // all the windows shown at start (a second one would be lost to the map and outlive us).
+    if (!timers_.count(kFirstPageTimer))
+      timers_[kFirstPageTimer] = g_timeout_add_seconds(
+          5,
+          [](gpointer self) -> gboolean {
+            auto* app = static_cast<GtkApp*>(self);
+            run_guarded("a page load", [app] {
+              app->timers_.erase(kFirstPageTimer);
+              app->first_page_shown();
+            });
+            return G_SOURCE_REMOVE;
+          },
+          this);
   }
   const std::string uri = context_.page_names.origin() + window.attributes.route;
   webkit_web_view_load_uri(window.view, uri.c_str());
