@@ -95,6 +95,8 @@ GtkApp::~GtkApp() {
   }
   // Nor may a timer of ours fire in a later loop on this context.
   for (auto& [name, timer] : timers_) g_source_remove(timer);
+  // Nor may the page server of views left behind reach it.
+  if (page_server_link_) page_server_link_->app = nullptr;
   if (loop_) g_main_loop_unref(loop_);
 }
 

@@ -160,6 +160,11 @@ class GtkApp final : public AppHandle {
   std::shared_ptr<const std::string> take_payload(std::string_view path);
   void handle_page_call(NativeWindow& window, std::string message_text, ReplyChannel reply);
   WebKitWebContext* web_context() const { return web_context_.get(); }
+  // What the web context's page server reaches the application through: the context and
+  // its views may outlive this object, and then the server answers with an error.
+  struct PageServerLink {
+    GtkApp* app;
+  };
   const RunContext& context() const { return context_; }
   const std::string& product_name() const { return context_.product_name; }
 
@@ -195,6 +200,7 @@ class GtkApp final : public AppHandle {
   std::atomic<bool> loop_running_{false};
   std::atomic<int> exit_code_{0};
   ObjectPtr<WebKitWebContext> web_context_;
+  PageServerLink* page_server_link_ = nullptr;  // owned by the web context
   std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
   bool first_page_pending_ = true;
   std::size_t picture_size_guess_ = 0;  // bytes of the warm-up picture, once taken

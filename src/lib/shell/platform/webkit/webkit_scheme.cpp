@@ -77,7 +77,9 @@ void serve_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 // Finishing the request is the last thing the server does, so a request whose serving
 // threw is still open here and gets an error instead of hanging its page.
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-  if (!run_guarded("a page request", [&] { serve_scheme_request(request, data); })) {
+  GtkApp* app = static_cast<GtkApp::PageServerLink*>(data)->app;
+  if (!app) return finish_with_error(request, "the application has ended");
+  if (!run_guarded("a page request", [&] { serve_scheme_request(request, app); })) {
     finish_with_error(request, "the page server failed");
   }
 }
@@ -102,7 +104,10 @@ void GtkApp::setup_web_context() {
         context, g_variant_new_string(context_.page_names.origin_prefix().c_str()));
   }
   const char* scheme = context_.page_names.scheme.c_str();
-  webkit_web_context_register_uri_scheme(context, scheme, on_scheme_request, this, nullptr);
+  page_server_link_ = new PageServerLink{this};
+  webkit_web_context_register_uri_scheme(
+      context, scheme, on_scheme_request, page_server_link_,
+      [](gpointer link) { delete static_cast<PageServerLink*>(link); });
   // Secure and CORS-enabled so modules, workers, wasm and the clipboard work; never
   // "local", which would break fetch and workers.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
