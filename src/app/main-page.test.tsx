@@ -1,9 +1,10 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import type { Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeBridge, type FakeBridge } from "../../tests/pages/unit/fake-bridge";
-import { installFakeCanvas, installFakeImages, type FakeCanvasWorld, type FakeImages } from "../../tests/pages/unit/fakes/canvas";
-import { clearStorageCache, storageKeys } from "./lib/storage";
+import type { FakeBridge } from "../../tests/pages/unit/fake-bridge";
+import type { FakeCanvasWorld, FakeImages } from "../../tests/pages/unit/fakes/canvas";
+import { installEditorWorld } from "../../tests/pages/unit/fakes/editor-world";
+import { storageKeys } from "./lib/storage";
 import { startMainPage } from "./main-page";
 
 let bridge: FakeBridge;
@@ -23,12 +24,7 @@ function seen(): string {
 }
 
 beforeEach(() => {
-  localStorage.clear();
-  localStorage.setItem("lumacrest_lang", "en");
-  clearStorageCache();
-  bridge = installFakeBridge("main");
-  canvas = installFakeCanvas();
-  images = installFakeImages();
+  ({ bridge, canvas, images } = installEditorWorld());
   container = document.createElement("div");
   container.id = "root";
   document.body.append(container);

@@ -46,6 +46,14 @@ shell::RunContext base_context() {
   return context;
 }
 
+shell::WindowAttributes shown_window(const char* label, int width, int height) {
+  shell::WindowAttributes window;
+  window.label = label;
+  window.width = width;
+  window.height = height;
+  return window;
+}
+
 int run_app(shell::RunContext context, shell::SetupStep setup,
             shell::InvokeHandler handler = nullptr) {
   GtkApp app(std::make_shared<shell::ManagedState>(), {}, std::move(setup), std::move(handler),
@@ -138,11 +146,7 @@ TEST(GtkApp, AClosedWindowIsNotReachedByItsCallsAndEventsInFlight) {
   context.grant = std::make_shared<shell::PermissionGrant>(
       shell::PermissionGrant{"test", {"*"}, {"event.emit", "event.listen", "event.unlisten"}});
   for (const char* label : {"main", "doomed"}) {
-    shell::WindowAttributes window;
-    window.label = label;
-    window.width = 320;
-    window.height = 240;
-    context.windows.push_back(window);
+    context.windows.push_back(shown_window(label, 320, 240));
   }
 
   std::atomic<bool> closed{false};
@@ -209,11 +213,7 @@ TEST(GtkApp, AnEndedApplicationLeavesNoTimerOfItsOwnOnTheContext) {
   shell::RunContext context = base_context();
   context.assets = &pages.assets();
   for (const char* label : {"one", "two"}) {
-    shell::WindowAttributes window;
-    window.label = label;
-    window.width = 200;
-    window.height = 150;
-    context.windows.push_back(window);
+    context.windows.push_back(shown_window(label, 200, 150));
   }
   auto app = std::make_unique<GtkApp>(
       std::make_shared<shell::ManagedState>(), std::vector<shell::Extension>{},
@@ -262,11 +262,7 @@ TEST(GtkApp, RepliesLetGoOnTaskThreadsAfterTheLoopAreReleasedOnTheUiThread) {
   context.content_security_policy = "default-src 'self'";
   context.grant =
       std::make_shared<shell::PermissionGrant>(shell::PermissionGrant{"test", {"*"}, {}});
-  shell::WindowAttributes window;
-  window.label = "main";
-  window.width = 320;
-  window.height = 240;
-  context.windows.push_back(window);
+  context.windows.push_back(shown_window("main", 320, 240));
 
   ui_thread = std::this_thread::get_id();
   reply_releases = 0;

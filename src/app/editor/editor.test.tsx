@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeBridge, type FakeBridge } from "../../../tests/pages/unit/fake-bridge";
-import { installFakeCanvas, installFakeImages, type FakeCanvasWorld, type FakeImages } from "../../../tests/pages/unit/fakes/canvas";
+import type { FakeBridge } from "../../../tests/pages/unit/fake-bridge";
+import type { FakeCanvasWorld, FakeImages } from "../../../tests/pages/unit/fakes/canvas";
+import { installEditorWorld } from "../../../tests/pages/unit/fakes/editor-world";
 import { RootLayout } from "../components/root-layout";
-import { clearStorageCache } from "../lib/storage";
 import { Editor } from "./editor";
 
 let bridge: FakeBridge;
@@ -11,12 +11,7 @@ let canvas: FakeCanvasWorld;
 let images: FakeImages;
 
 beforeEach(() => {
-  localStorage.clear();
-  localStorage.setItem("lumacrest_lang", "en");
-  clearStorageCache();
-  bridge = installFakeBridge("main");
-  canvas = installFakeCanvas();
-  images = installFakeImages();
+  ({ bridge, canvas, images } = installEditorWorld());
 });
 afterEach(() => {
   cleanup();
