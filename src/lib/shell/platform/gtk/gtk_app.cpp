@@ -89,10 +89,7 @@ GtkApp::~GtkApp() {
   run_late_releases();
   // The widgets outlive this object (GTK tears them down, if at all, at exit): none of
   // their handlers may still reach a window record.
-  for (auto& [label, window] : windows_) {
-    if (web_process_watch_) web_process_watch_->unwatch(*window);
-    detach_native_window(*window);
-  }
+  for (auto& [label, window] : windows_) cut_off_window(*window);
   // Nor may a timer of ours fire in a later loop on this context.
   for (auto& [name, timer] : timers_) g_source_remove(timer);
   // Nor may the page server of views left behind reach it.
@@ -310,9 +307,13 @@ std::vector<NativeWindow*> GtkApp::windows() {
   return all;
 }
 
+void GtkApp::cut_off_window(NativeWindow& window) {
+  if (web_process_watch_) web_process_watch_->unwatch(window);
+  detach_native_window(window);
+}
+
 void GtkApp::forget_window(NativeWindow* window) {
-  if (web_process_watch_) web_process_watch_->unwatch(*window);
-  detach_native_window(*window);
+  cut_off_window(*window);
   auto found = windows_.find(window->attributes.label);
   if (found != windows_.end() && found->second.get() == window) windows_.erase(found);
   // The framework's default: the application ends when its last window is gone.

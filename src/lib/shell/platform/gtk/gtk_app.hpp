@@ -176,6 +176,8 @@ class GtkApp final : public AppHandle {
   void register_builtin_operations();
   void fatal(const std::string& message);
   void drop_posted_jobs();
+  // Before a window record goes: no handler of its widgets or view may reach it or us.
+  void cut_off_window(NativeWindow& window);
   void run_late_releases();
   bool dispatch_framework_operation(NativeWindow& window, CommandRequest request);
 
