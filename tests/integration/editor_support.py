@@ -20,6 +20,19 @@ db.close();
 return value;"""
 
 
+# A toast stays up for a couple of seconds only; on a slow machine a poll can miss it, an observer cannot.
+TOAST_RECORDER = """
+window.__toastsSeen = [];
+let shown = null;
+new MutationObserver(() => {
+  const t = document.querySelector("[data-testid=toast]");
+  const text = t ? t.textContent : null;
+  if (text !== shown && text) window.__toastsSeen.push(text);
+  shown = text;
+}).observe(document.documentElement, { childList: true, subtree: true, characterData: true });
+return true;"""
+
+
 def js(value):
     return json.dumps(value)
 
@@ -83,6 +96,14 @@ class EditorPage:
 
     def toast(self):
         return self.eval("const t = document.querySelector('[data-testid=toast]'); return t ? t.textContent : null;")
+
+    def record_toasts(self):
+        """From now until the next load, keeps the text of every toast the page shows, however briefly."""
+        self.eval(TOAST_RECORDER)
+
+    def toasts_seen(self):
+        """The toasts shown since record_toasts, oldest first."""
+        return self.eval("return window.__toastsSeen ?? null;")
 
     def stored(self, key):
         text = self.eval(IDB_GET % js(key))

@@ -364,10 +364,12 @@ class StorageRoomOnA4KScreen(AppTestCase):
             self.assertTrue(app.invoke("capture", "capture_region", region)["ok"])
             wait_until(lambda: (lambda s: s and s != before)(page.preview_image()), timeout=60, what=f"capture {n + 1}")
         wait_until(lambda: page.list_length("lumacrest_captures") == 30, timeout=120, what="30 captures kept")
+        page.record_toasts()
         for n in range(10):
             page.click_text("Save", "header")
             wait_until(lambda: page.list_length("lumacrest_edits") == n + 1, timeout=120, what=f"edit {n + 1} kept")
-        self.assertEqual(page.toast(), "Saved")
+        wait_until(lambda: page.toasts_seen(), what="a toast after the saves")
+        self.assertEqual(set(page.toasts_seen()), {"Saved"}, "every save is told as saved, none as failed")
         original = page.eval("const i = document.querySelector('[data-testid=preview-wrapper] img');"
                              " return i.naturalWidth;")
         self.assertEqual(original, 3840 - 29)
