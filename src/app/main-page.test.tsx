@@ -44,6 +44,7 @@ afterEach(() => {
   canvas.restore();
   images.restore();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 // The first render loads the whole page; on a busy machine that takes seconds.
@@ -67,4 +68,40 @@ describe("the main page's start", { timeout: 30_000 }, () => {
     expect(shown.includes("nothing")).toBe(false);
     expect(shown.at(-1)).toBe("editor");
   });
+
+  it("a first start does not wait for the picture database, and the editor does", async () => {
+    const opening = holdPictureDatabase();
+    await act(async () => {
+      root = await startMainPage();
+    });
+    expect(opening.asked()).toBe(true);
+    expect(shown).toEqual(["LumaCrest"]);
+    fireEvent.click(screen.getByRole("button", { name: "Skip" }));
+    fireEvent.click(screen.getAllByRole("button", { name: "Start" })[0]);
+    // The editor's code is here; its pictures are not yet.
+    await act(async () => {
+      await import("./editor/editor");
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    expect(seen()).not.toBe("editor");
+    expect(shown.includes("nothing")).toBe(false);
+    // A database that fails keeps the pictures in local storage: the editor opens on them.
+    act(() => opening.fail());
+    await waitFor(() => expect(seen()).toBe("editor"));
+  });
 });
+
+/** An IndexedDB whose opening waits until the test fails it. */
+function holdPictureDatabase(): { asked: () => boolean; fail: () => void } {
+  let request: Partial<IDBOpenDBRequest> | undefined;
+  vi.stubGlobal("indexedDB", {
+    open: () => {
+      request = { error: new DOMException("held by the test") };
+      return request;
+    },
+  });
+  return {
+    asked: () => request !== undefined,
+    fail: () => request?.onerror?.call(request as IDBOpenDBRequest, new Event("error")),
+  };
+}

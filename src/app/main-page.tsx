@@ -15,11 +15,12 @@ const loadEditor = (): Promise<ComponentType> => import("./editor/editor").then(
  */
 export async function startMainPage(): Promise<Root> {
   const returning = initialStep(readSetting(storageKeys.onboardingDone)) === 3;
-  const editorLoaded = returning ? loadEditor() : undefined;
   // The pictures are kept in a database that opens asynchronously; the editor reads them
-  // synchronously, so they are loaded before its first render.
-  await loadPictureStorage();
-  const Editor = editorLoaded ? await editorLoaded : lazy(() => loadEditor().then((component) => ({ default: component })));
+  // synchronously, so it is drawn only once they are loaded. The onboarding does not read them.
+  const picturesLoaded = loadPictureStorage();
+  const editorReady = (): Promise<ComponentType> =>
+    Promise.all([loadEditor(), picturesLoaded]).then(([component]) => component);
+  const Editor = returning ? await editorReady() : lazy(() => editorReady().then((component) => ({ default: component })));
   // The boundary is outside the router: while the editor's code loads, the onboarding's last
   // step stays on screen instead of an empty page.
   const root = renderPage(
@@ -28,6 +29,6 @@ export async function startMainPage(): Promise<Root> {
     </Suspense>,
   );
   // After the first frame: the onboarding's last step then opens an editor that is already here.
-  if (!editorLoaded) requestAnimationFrame(() => setTimeout(() => void loadEditor().catch(() => undefined)));
+  if (!returning) requestAnimationFrame(() => setTimeout(() => void loadEditor().catch(() => undefined)));
   return root;
 }
