@@ -142,7 +142,20 @@ void warm_up(WebKitWebPage* page, JSCContext* context, GVariant* parameters) {
   JSCValue* bytes = event_bytes(page, context, size);
   gsize room = 0;
   void* data = bytes ? jsc_value_typed_array_get_data(bytes, &room) : nullptr;
-  if (data) std::memset(data, 0, room);
+  if (!data) return;
+  std::memset(data, 0, room);
+  // A picture's text is spelled out once now, as every picture's is: the engine's base64
+  // sets itself up on its first call, which the first picture would otherwise wait for.
+  JSCValue* buffer = jsc_value_typed_array_get_buffer(bytes);
+  JSCValue* view = jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0,
+                                                         static_cast<gssize>(size));
+  g_object_unref(buffer);
+  if (view && jsc_value_object_has_property(view, "toBase64")) {
+    JSCValue* text = jsc_value_object_invoke_method(view, "toBase64", G_TYPE_NONE);
+    if (text) g_object_unref(text);
+  }
+  if (view) g_object_unref(view);
+  jsc_context_clear_exception(context);
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
