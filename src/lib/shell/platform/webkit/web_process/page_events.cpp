@@ -144,8 +144,8 @@ void warm_up(WebKitWebPage* page, JSCContext* context, GVariant* parameters) {
   void* data = bytes ? jsc_value_typed_array_get_data(bytes, &room) : nullptr;
   if (!data) return;
   std::memset(data, 0, room);
-  // A picture's text is spelled out once now, as every picture's is: the engine's base64
-  // sets itself up on its first call, which the first picture would otherwise wait for.
+  // A picture's text is spelled out once now, as every picture's is: the engine's first
+  // base64 of a large array is slower than the later ones, and the first picture would pay.
   JSCValue* buffer = jsc_value_typed_array_get_buffer(bytes);
   JSCValue* view = jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0,
                                                          static_cast<gssize>(size));
