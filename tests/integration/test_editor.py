@@ -67,6 +67,7 @@ class EditorOnTheRealApp(AppTestCase):
         page = EditorPage(app)
         open_as_returning_user(app)
         page.wait_for("[data-testid=main-area]", "the editor")
+        page.record_toasts()
         return app, page
 
     colours = iter(f"#{n:02x}{(n * 37) % 256:02x}{(n * 91) % 256:02x}" for n in range(10, 250))
@@ -180,7 +181,7 @@ class EditorOnTheRealApp(AppTestCase):
         self.display.run("xdotool", "key", "--clearmodifiers", "ctrl+v")
         wait_until(lambda: page.preview_image() is not None, what="the pasted picture")
         self.assertEqual(data_url_bytes(page.preview_image()), self.pasted)
-        self.assertEqual(page.toast(), "Capture taken")
+        self.assertIn("Capture taken", page.toasts_seen())
 
         # Copy: another program reads the rendered PNG from the clipboard.
         wait_until(page.preview_shown, what="the pasted picture shown")
@@ -279,7 +280,7 @@ class EditorOnTheRealApp(AppTestCase):
         wait_until(lambda: page.preview_image() is not None, what="the dropped picture in the preview")
         self.assertEqual(data_url_bytes(page.preview_image()), self.dropped)
         self.assertTrue(page.preview_image().startswith("data:image/png;base64,"))
-        self.assertEqual(page.toast(), "Capture taken")
+        self.assertIn("Capture taken", page.toasts_seen())
         wait_until(lambda: page.list_length("lumacrest_captures") == 1, what="the capture listed")
         self.shot(page, "editor-dropped-picture.png")
         # A drop is handed out once; asked again, the host has nothing.
