@@ -107,7 +107,7 @@ void GtkApp::load_page(NativeWindow& window) {
     }
     // Whatever happens to those pages, the hidden ones load soon after: one timer for
     // all the windows shown at start (a second one would be lost to the map and outlive us).
-    if (!timers_.count(kFirstPageTimer))
+    if (!timers_.count(kFirstPageTimer)) {
       timers_[kFirstPageTimer] = g_timeout_add_seconds(
           5,
           [](gpointer self) -> gboolean {
@@ -119,6 +119,7 @@ void GtkApp::load_page(NativeWindow& window) {
             return G_SOURCE_REMOVE;
           },
           this);
+    }
   }
   const std::string uri = context_.page_names.origin() + window.attributes.route;
   webkit_web_view_load_uri(window.view, uri.c_str());
