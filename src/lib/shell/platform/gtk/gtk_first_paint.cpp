@@ -14,8 +14,6 @@ namespace {
 constexpr char kCoverKey[] = "lumacrest-cover";
 // Whatever becomes of the page, the view is revealed after this long.
 constexpr guint kRevealAnywaySeconds = 10;
-// How long start-up waits for the early window's first frame.
-constexpr gint64 kFirstFrameWaitMicroseconds = 500 * 1000;
 
 // Once the page has painted its first content (or, where that is never reported, after
 // the frames that follow its load), and whenever the root element's class or style changes
@@ -75,7 +73,6 @@ struct Cover {
   std::string colour_file;
   GdkRGBA colour{1, 1, 1, 1};
   std::string stored_text;
-  bool drawn = false;
   bool revealed = false;
 };
 
@@ -87,8 +84,19 @@ gboolean on_cover_draw(GtkWidget*, cairo_t* cr, gpointer data) {
   auto* cover = static_cast<Cover*>(data);
   gdk_cairo_set_source_rgba(cr, &cover->colour);
   cairo_paint(cr);
-  cover->drawn = true;
   return TRUE;
+}
+
+// The X server fills a mapped window with its background before the client draws
+// anything, so the window shows this colour while the UI thread is still busy starting
+// (and when it is exposed again before a redraw).
+void set_server_background(GtkWidget* toplevel, GdkRGBA colour) {
+  GdkWindow* window = gtk_widget_get_window(toplevel);
+  if (!window) return;
+  colour.alpha = 1;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(window, &colour);
+  G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 GdkRGBA stored_colour(const std::string& file, std::string& text) {
@@ -134,6 +142,7 @@ void on_paint_report(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   auto background = report.find("background");
   if (background != report.end() && background->is_string()) {
     remember_colour(*cover, background->get<std::string>());
+    set_server_background(window->window, cover->colour);
   }
   auto painted = report.find("painted");
   if (painted != report.end() && painted->is_boolean() && painted->get<bool>()) {
@@ -168,6 +177,8 @@ void show_window_early(const WindowAttributes& attributes, const std::string& pr
   // Only a picture: pointer input goes to the page underneath, also while the cover shows.
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), cover->area, TRUE);
   gtk_container_add(GTK_CONTAINER(toplevel), overlay);
+  gtk_widget_realize(toplevel);
+  set_server_background(toplevel, cover->colour);
   gtk_widget_show_all(toplevel);
   early_windows()[attributes.label] = toplevel;
   // Closed before its page came: nothing is left to hand over.
@@ -177,11 +188,7 @@ void show_window_early(const WindowAttributes& attributes, const std::string& pr
                    }),
                    nullptr);
 
-  // The first frame is drawn by the main loop; run it until then (briefly).
-  const gint64 deadline = g_get_monotonic_time() + kFirstFrameWaitMicroseconds;
-  while (!cover->drawn && g_get_monotonic_time() < deadline) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
+  // On screen without waiting for the main loop's first frame.
   gdk_display_flush(gtk_widget_get_display(toplevel));
 }
 

@@ -14,8 +14,9 @@ namespace shell::gtk {
 
 struct NativeWindow;
 
-// Shows a toplevel for `attributes` with the native cover and waits (briefly) until it
-// has been drawn. `colour_folder` holds the colours pages reported.
+// Shows a toplevel for `attributes` with the native cover, already in its colour on screen
+// when this returns (the X server paints it, the main loop need not run). `colour_folder`
+// holds the colours pages reported.
 void show_window_early(const WindowAttributes& attributes, const std::string& product_name,
                        const std::string& colour_folder);
 
