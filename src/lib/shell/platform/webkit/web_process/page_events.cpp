@@ -82,6 +82,15 @@ JSCValue* event_bytes(WebKitWebPage* page, JSCContext* context, guint64 size) {
   return made;
 }
 
+// The first `size` bytes of the page's array, as the page gets them (a new view each time).
+JSCValue* first_bytes_of(JSCValue* bytes, guint64 size) {
+  JSCValue* buffer = jsc_value_typed_array_get_buffer(bytes);
+  JSCValue* view = jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0,
+                                                         static_cast<gssize>(size));
+  g_object_unref(buffer);
+  return view;
+}
+
 // The bytes of the sealed memory file as a view of the page's array, or false when the file
 // is not what the message says.
 bool read_memory_file(WebKitWebPage* page, WebKitUserMessage* message, guint64 size,
@@ -111,10 +120,7 @@ bool read_memory_file(WebKitWebPage* page, WebKitUserMessage* message, guint64 s
   }
   close(fd);
   if (!copied) return false;
-  JSCValue* buffer = jsc_value_typed_array_get_buffer(bytes);
-  *array = jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0,
-                                                 static_cast<gssize>(size));
-  g_object_unref(buffer);
+  *array = first_bytes_of(bytes, size);
   return *array != nullptr;
 }
 
@@ -146,10 +152,7 @@ void warm_up(WebKitWebPage* page, JSCContext* context, GVariant* parameters) {
   std::memset(data, 0, room);
   // A picture's text is spelled out once now, as every picture's is: the engine's first
   // base64 of a large array is slower than the later ones, and the first picture would pay.
-  JSCValue* buffer = jsc_value_typed_array_get_buffer(bytes);
-  JSCValue* view = jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0,
-                                                         static_cast<gssize>(size));
-  g_object_unref(buffer);
+  JSCValue* view = first_bytes_of(bytes, size);
   if (view && jsc_value_object_has_property(view, "toBase64")) {
     JSCValue* text = jsc_value_object_invoke_method(view, "toBase64", G_TYPE_NONE);
     if (text) g_object_unref(text);
