@@ -118,15 +118,19 @@ void reveal(Cover& cover) {
   gtk_widget_hide(cover.area);
 }
 
-void remember_colour(Cover& cover, const std::string& text) {
+// True when `text` is a new colour for the cover.
+bool remember_colour(Cover& cover, const std::string& text) {
   GdkRGBA parsed;
-  if (text.empty() || text == cover.stored_text || !gdk_rgba_parse(&parsed, text.c_str())) return;
+  if (text.empty() || text == cover.stored_text || !gdk_rgba_parse(&parsed, text.c_str())) {
+    return false;
+  }
   cover.stored_text = text;
   cover.colour = parsed;
   CharPtr folder(g_path_get_dirname(cover.colour_file.c_str()));
   g_mkdir_with_parents(folder.get(), 0700);
   // Only a cosmetic hint for the next start: a failed write is ignored.
   (void)g_file_set_contents(cover.colour_file.c_str(), text.c_str(), -1, nullptr);
+  return true;
 }
 
 void on_paint_report(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -141,8 +145,9 @@ void on_paint_report(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   if (!report.is_object()) return;
   auto background = report.find("background");
   if (background != report.end() && background->is_string()) {
-    remember_colour(*cover, background->get<std::string>());
-    set_server_background(window->window, cover->colour);
+    if (remember_colour(*cover, background->get<std::string>())) {
+      set_server_background(window->window, cover->colour);
+    }
   }
   auto painted = report.find("painted");
   if (painted != report.end() && painted->is_boolean() && painted->get<bool>()) {
