@@ -28,7 +28,9 @@ export async function startMainPage(): Promise<Root> {
       <PageRouter editor={() => <Editor />} />
     </Suspense>,
   );
-  // After the first frame: the onboarding's last step then opens an editor that is already here.
-  if (!returning) requestAnimationFrame(() => setTimeout(() => void loadEditor().catch(() => undefined)));
+  // Once the first frame is drawn (two frames on; read beside it, the editor's code held that
+  // frame back): the onboarding's last step then opens an editor that is already here.
+  const afterFirstFrame = (work: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(work)));
+  if (!returning) afterFirstFrame(() => void loadEditor().catch(() => undefined));
   return root;
 }

@@ -9,14 +9,17 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/permissions.hpp"
 #include "support/page_assets_fixture.hpp"
@@ -52,6 +55,16 @@ shell::WindowAttributes shown_window(const char* label, int width, int height) {
   window.width = width;
   window.height = height;
   return window;
+}
+
+// Pages of `pages`, allowed to call any command.
+shell::RunContext calling_pages_context(const fixture::PageAssetsFixture& pages) {
+  shell::RunContext context = base_context();
+  context.assets = &pages.assets();
+  context.content_security_policy = "default-src 'self'";
+  context.grant =
+      std::make_shared<shell::PermissionGrant>(shell::PermissionGrant{"test", {"*"}, {}});
+  return context;
 }
 
 int run_app(shell::RunContext context, shell::SetupStep setup,
@@ -257,11 +270,7 @@ TEST(GtkApp, RepliesLetGoOnTaskThreadsAfterTheLoopAreReleasedOnTheUiThread) {
        "for (var i = 0; i < 8; i++) window.__LUMACREST__.invoke('held', {}).catch(function () "
        "{});"},
   });
-  shell::RunContext context = base_context();
-  context.assets = &pages.assets();
-  context.content_security_policy = "default-src 'self'";
-  context.grant =
-      std::make_shared<shell::PermissionGrant>(shell::PermissionGrant{"test", {"*"}, {}});
+  shell::RunContext context = calling_pages_context(pages);
   context.windows.push_back(shown_window("main", 320, 240));
 
   ui_thread = std::this_thread::get_id();
@@ -289,6 +298,73 @@ TEST(GtkApp, RepliesLetGoOnTaskThreadsAfterTheLoopAreReleasedOnTheUiThread) {
   EXPECT_EQ(answered_late.load(), 8);
   EXPECT_GE(reply_releases.load(), 8);
   EXPECT_EQ(reply_releases_off_the_ui_thread.load(), 0);
+}
+
+// The window shown at start paints its first content, then takes a long time over each of
+// its next frames; the hidden window's page says when it runs.
+constexpr char kSlowFramesPage[] = R"JS(
+(function () {
+  var bridge = window.__LUMACREST__;
+  function frame(n) {
+    requestAnimationFrame(function () {
+      var until = Date.now() + 250;
+      while (Date.now() < until) {}
+      bridge.invoke("frame", { n: n });
+      if (n < 3) frame(n + 1);
+    });
+  }
+  new PerformanceObserver(function (list, observer) {
+    if (list.getEntriesByName("first-contentful-paint").length === 0) return;
+    observer.disconnect();
+    bridge.invoke("painted", {});
+    frame(1);
+  }).observe({ type: "paint", buffered: true });
+})();
+)JS";
+
+TEST(GtkApp, HiddenPagesLoadOnlyOnceTheFirstWindowsFirstFramesAreDrawn) {
+  fixture::PageAssetsFixture pages(std::vector<fixture::File>{
+      {"index.html",
+       "<!doctype html><html><body><h1>first</h1><script src=\"/slow.js\"></script></body>"
+       "</html>"},
+      {"slow.js", kSlowFramesPage},
+      {"hidden.html",
+       "<!doctype html><html><body><script src=\"/hidden.js\"></script></body></html>"},
+      {"hidden.js", "window.__LUMACREST__.invoke('hidden', {});"},
+  });
+  shell::RunContext context = calling_pages_context(pages);
+  context.windows.push_back(shown_window("main", 320, 240));
+  shell::WindowAttributes hidden = shown_window("hidden", 200, 150);
+  hidden.visible = false;
+  hidden.route = "/hidden.html";
+  context.windows.push_back(hidden);
+
+  std::mutex seen_mutex;
+  std::vector<std::string> seen;
+  auto handler = [&](CommandRequest request) {
+    if (request.name != "painted" && request.name != "frame" && request.name != "hidden") {
+      return false;
+    }
+    std::string what = request.name;
+    if (request.name == "frame") what += " " + request.args.at("n").dump();
+    {
+      std::lock_guard lock(seen_mutex);
+      seen.push_back(what + " from " + request.window_label);
+    }
+    request.reply.ok(nullptr);
+    if (request.name == "hidden") static_cast<GtkApp*>(request.app)->request_exit(0);
+    return true;
+  };
+  EXPECT_EQ(run_app(
+                context, [](AppHandle&) { return shell::success(); }, handler),
+            0);
+  // Loading beside the first frames slowed them down on their way to the screen.
+  const auto at = [&seen](const std::string& what) {
+    return std::find(seen.begin(), seen.end(), what) - seen.begin();
+  };
+  ASSERT_LT(at("frame 2 from main"), std::ssize(seen)) << ::testing::PrintToString(seen);
+  ASSERT_LT(at("hidden from hidden"), std::ssize(seen)) << ::testing::PrintToString(seen);
+  EXPECT_LT(at("frame 2 from main"), at("hidden from hidden")) << ::testing::PrintToString(seen);
 }
 
 TEST(GtkAppDeathTest, TheProcessExitsOnlyOnceItsTasksHaveFinished) {

@@ -141,9 +141,8 @@ class GtkApp final : public AppHandle {
   std::vector<NativeWindow*> windows();
   Result<NativeWindow*> create_native_window(const WindowAttributes& attributes);
   void forget_window(NativeWindow* window);
-  // Hidden windows load their pages once the first shown page is on screen (painted, or
-  // loaded when it has no early window), so they do not compete with it for the shared
-  // web process at start-up.
+  // Hidden windows load their pages once the first shown page is on screen (its first frame
+  // drawn, or loaded when it has no early window), so they do not compete with it at start-up.
   void load_page(NativeWindow& window);
   void first_page_shown();
   // Loads the window's page again when the web process ends without being asked to.

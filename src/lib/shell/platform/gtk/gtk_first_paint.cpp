@@ -17,7 +17,9 @@ constexpr guint kRevealAnywaySeconds = 10;
 
 // Once the page has painted its first content (or, where that is never reported, after
 // the frames that follow its load), and whenever the root element's class or style changes
-// (a theme switch), the page reports its background colour.
+// (a theme switch), the page reports its background colour. Two frames after the first
+// content it reports that this frame has been drawn through to the window: the painting is
+// done by then, not only its recording.
 constexpr char kPaintScript[] = R"JS((function () {
   "use strict";
   var channel = window.webkit && window.webkit.messageHandlers &&
@@ -30,8 +32,14 @@ constexpr char kPaintScript[] = R"JS((function () {
     }
     return colour;
   }
+  var reported = false;
   function report(painted) {
     channel.postMessage(JSON.stringify({ painted: painted, background: background() }));
+    if (!painted || reported) return;
+    reported = true;
+    requestAnimationFrame(function () { requestAnimationFrame(function () {
+      channel.postMessage(JSON.stringify({ drawn: true }));
+    }); });
   }
   // The frame with the first content is on its way to the screen: waiting for the frames
   // after the load as well kept the cover up for another frame or two of drawing.
@@ -150,8 +158,11 @@ void on_paint_report(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     }
   }
   auto painted = report.find("painted");
-  if (painted != report.end() && painted->is_boolean() && painted->get<bool>()) {
-    reveal(*cover);
+  if (painted != report.end() && painted->is_boolean() && painted->get<bool>()) reveal(*cover);
+  // The hidden pages and the capture warm-up wait until the first frame is drawn: started at
+  // the first paint, they took the processor from the frame on its way to the window.
+  auto drawn = report.find("drawn");
+  if (drawn != report.end() && drawn->is_boolean() && drawn->get<bool>()) {
     window->app->first_page_shown();
   }
 }
