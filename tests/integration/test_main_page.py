@@ -70,9 +70,19 @@ class MainPage:
         wait_until(self.settled, what="the page at rest")
         spot = wait_until(lambda: self.find(text, last), what=f"the control {text!r}")
         # As a hand does: the pointer is over the control (the page saw it arrive) before the press.
-        self.display.run("xdotool", "mousemove", "--window", self.xid(), str(spot["x"]), str(spot["y"]))
-        wait_until(lambda: self.app.eval("main", HOVERED % json.dumps([spot["x"], spot["y"]])),
-                   what=f"the pointer over {text!r}")
+        # A window mapped or raised under a pointer already there gets no motion: the hand moves
+        # again, a pixel to and fro, until the page sees it.
+        polls = 0
+
+        def pointer_over():
+            nonlocal polls
+            if polls % 10 == 0:
+                self.display.run("xdotool", "mousemove", "--window", self.xid(),
+                                 str(spot["x"] + polls // 10 % 2), str(spot["y"]))
+            polls += 1
+            return self.app.eval("main", HOVERED % json.dumps([spot["x"], spot["y"]]))
+
+        wait_until(pointer_over, what=f"the pointer over {text!r}")
         self.display.run("xdotool", "click", "1")
 
     def focus(self):
