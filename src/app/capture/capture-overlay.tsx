@@ -1,5 +1,6 @@
 import { Zap } from "lucide-react";
 import { useEffect, useRef, useState, type MouseEvent } from "react";
+import type { CaptureRegionArgs } from "../lib/commands";
 import { invoke, listen } from "../lib/desktop";
 import { useI18n } from "../lib/i18n";
 import { useTransparentDocument } from "../lib/transparent-document";
@@ -22,8 +23,12 @@ interface Drag {
 const idle: Drag = { selecting: false, start: cssPoint(0, 0), end: cssPoint(0, 0) };
 
 // Replies are not used: a failed capture leaves the overlay as it is, and the user may drag again.
-function send(command: string, args?: Record<string, unknown>): void {
-  invoke(command, args).catch(() => {});
+function cancelCapture(): void {
+  invoke("cancel_capture").catch(() => {});
+}
+
+function captureRegion(region: CaptureRegionArgs): void {
+  invoke("capture_region", region).catch(() => {});
 }
 
 /** The full-screen layer of the capture window, on which the user drags the region to capture. */
@@ -42,7 +47,7 @@ export function CaptureOverlay() {
 
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
-      if (e.key === "Escape") send("cancel_capture");
+      if (e.key === "Escape") cancelCapture();
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);
@@ -85,7 +90,7 @@ export function CaptureOverlay() {
     if (!isCapturable(region)) return;
     // The host cuts the region from the screen as it was when the button went down, before
     // any rectangle was drawn: there is no frame to wait for.
-    send("capture_region", { x: region.x, y: region.y, w: region.w, h: region.h });
+    captureRegion({ x: region.x, y: region.y, w: region.w, h: region.h });
   };
 
   const rect = selectionRect(drag.start, drag.end);
@@ -126,7 +131,7 @@ export function CaptureOverlay() {
       <button
         type="button"
         className="fixed bottom-6 left-1/2 -translate-x-1/2 cursor-pointer rounded-lg bg-black/60 px-5 py-2 text-xs text-white backdrop-blur-md transition-all duration-150 select-none hover:bg-black/70"
-        onClick={() => send("cancel_capture")}
+        onClick={() => cancelCapture()}
       >
         {t("cancel")}
       </button>

@@ -67,11 +67,6 @@ export function useDarkClass(dark: boolean): void {
   }, [dark]);
 }
 
-interface CaptureResultPayload {
-  url?: unknown;
-  background?: unknown;
-}
-
 /** The host's capture events, from the editor's mount to its unmount. */
 export function useCaptureEvents(dispatch: (action: EditorAction) => void): void {
   useEffect(() => {
@@ -82,7 +77,7 @@ export function useCaptureEvents(dispatch: (action: EditorAction) => void): void
         .then((unlisten) => (stopped ? unlisten() : unlisteners.push(unlisten)))
         .catch((error: unknown) => console.warn("[editor] cannot listen for captures:", error));
     keep(
-      listen<CaptureResultPayload>("capture-result", (payload) => {
+      listen("capture-result", (payload) => {
         const url = typeof payload?.url === "string" ? payload.url : "";
         dispatch({ type: "captureResult", url, background: payload?.background === true });
       }),

@@ -70,7 +70,7 @@ export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void): 
 export const exportTarget: ExportTarget = {
   saveFolder: () => readSetting(storageKeys.saveFolder) || null,
   async saveImageFile(folderPath, fileName, dataUrl) {
-    const failure = await invoke<string | null>("save_image_file", { folderPath, fileName, dataUrl });
+    const failure = await invoke("save_image_file", { folderPath, fileName, dataUrl });
     if (failure) throw new Error(failure);
   },
   download(dataUrl, fileName) {

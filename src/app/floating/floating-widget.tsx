@@ -2,20 +2,13 @@ import { ExternalLink, Maximize, Keyboard, Camera, type LucideIcon } from "lucid
 import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
 import { currentWindow, invoke } from "../lib/desktop";
 import { useI18n, type TextKey } from "../lib/i18n";
+import { localStore } from "../lib/settings";
 import { useTransparentDocument } from "../lib/transparent-document";
 import { SelectionFrame } from "./icons";
 import { readShortcutLabel } from "./shortcut-label";
 
 /** How long the pill stays open after the pointer or focus left it. */
 export const COLLAPSE_DELAY_MS = 140;
-
-const storage = (): Storage | undefined => {
-  try {
-    return window.localStorage;
-  } catch {
-    return undefined;
-  }
-};
 
 function startDrag(): void {
   currentWindow.startDragging().catch(() => {});
@@ -26,7 +19,7 @@ interface BubbleButton {
   icon: LucideIcon;
   label: TextKey;
   tooltip: TextKey;
-  command: string;
+  command: "capture_fullscreen" | "start_capture" | "show_app";
 }
 
 const buttons: readonly BubbleButton[] = [
@@ -43,12 +36,12 @@ export function FloatingWidget() {
   useTransparentDocument();
 
   const [expanded, setExpanded] = useState(false);
-  const [shortcut, setShortcut] = useState<string | null>(() => readShortcutLabel(storage()));
+  const [shortcut, setShortcut] = useState<string | null>(() => readShortcutLabel(localStore()));
   const collapseTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   useEffect(() => {
     // Another window (the main page) writes the shortcuts; follow it.
-    const refresh = () => setShortcut(readShortcutLabel(storage()));
+    const refresh = () => setShortcut(readShortcutLabel(localStore()));
     refresh();
     window.addEventListener("storage", refresh);
     window.addEventListener("focus", refresh);

@@ -1,5 +1,10 @@
 // The pages' only door to the native host. Everything that reaches the desktop shell
-// (commands, events, window operations, the folder picker) goes through here.
+// (commands, events, window operations, the folder picker) goes through here, by the names and
+// types of the table in commands.ts.
+
+import type { CommandArgList, CommandName, CommandReply, EventName, EventPayload, WindowInfo, WindowSize } from "./commands";
+
+export type { WindowInfo, WindowSize } from "./commands";
 
 export type Unlisten = () => void;
 
@@ -27,22 +32,24 @@ export function isDesktop(): boolean {
 }
 
 /** Calls a native command. Rejects with the command's failure text. */
-export function invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T> {
+export function invoke<K extends CommandName>(command: K, ...args: CommandArgList<K>): Promise<CommandReply<K>> {
   const b = bridge();
   if (!b) return Promise.reject(notInDesktop);
-  return b.invoke(command, args ?? {}) as Promise<T>;
+  const given: object = args[0] ?? {};
+  return b.invoke(command, { ...given }) as Promise<CommandReply<K>>;
 }
 
-/** Listens for a native event; resolves to the function that stops listening. */
-export function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
+/**
+ * Listens for a native event; resolves to the function that stops listening. The payload is as
+ * the host sends it: handlers still check what they read, the page does not trust the type alone.
+ */
+export function listen<E extends EventName>(
+  event: E,
+  handler: (payload: Partial<EventPayload<E>> | null) => void,
+): Promise<Unlisten> {
   const b = bridge();
   if (!b) return Promise.resolve(() => {});
-  return b.listen(event, (payload) => handler(payload as T));
-}
-
-export interface WindowSize {
-  width: number;
-  height: number;
+  return b.listen(event, (payload) => handler(payload as Partial<EventPayload<E>> | null));
 }
 
 /** The window this page is shown in. */
@@ -50,34 +57,29 @@ export const currentWindow = {
   label(): string {
     return bridge()?.label ?? "";
   },
-  show: () => invoke<null>("window.show"),
-  hide: () => invoke<null>("window.hide"),
-  focus: () => invoke<null>("window.focus"),
-  unminimize: () => invoke<null>("window.unminimize"),
-  isMinimized: () => invoke<boolean>("window.is_minimized"),
-  isVisible: () => invoke<boolean>("window.is_visible"),
-  startDragging: () => invoke<null>("window.start_dragging"),
+  show: () => invoke("window.show"),
+  hide: () => invoke("window.hide"),
+  focus: () => invoke("window.focus"),
+  unminimize: () => invoke("window.unminimize"),
+  isMinimized: () => invoke("window.is_minimized"),
+  isVisible: () => invoke("window.is_visible"),
+  startDragging: () => invoke("window.start_dragging"),
   /**
    * The close request of this window. While a handler is registered the window is not
    * closed by the system: the handler decides (hide, quit, or nothing).
    */
-  onCloseRequested: (handler: () => void) => listen<null>("window:close-requested", () => handler()),
+  onCloseRequested: (handler: () => void) => listen("window:close-requested", () => handler()),
   /** Inner size in physical pixels after every resize. */
-  onResized: (handler: (size: WindowSize) => void) => listen<WindowSize>("window:resized", handler),
+  onResized: (handler: (size: WindowSize) => void) => listen("window:resized", (size) => handler(size as WindowSize)),
 };
 
-export interface WindowInfo {
-  label: string;
-  visible: boolean;
-}
-
 export function listWindows(): Promise<WindowInfo[]> {
-  return invoke<WindowInfo[]>("window.list");
+  return invoke("window.list");
 }
 
 /** Native folder picker; resolves to the chosen folder or null when cancelled. */
 export function pickFolder(title?: string): Promise<string | null> {
-  return invoke<string | null>("dialog.open", { directory: true, title: title ?? null });
+  return invoke("dialog.open", { directory: true, title: title ?? null });
 }
 
 /**

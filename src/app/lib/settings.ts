@@ -1,14 +1,18 @@
-// Direct access to the main page's settings in local storage (theme, shortcuts, folder, background
-// mode): read at every use, never cached. A storage that cannot be reached reads as empty and a
-// failed write is logged and otherwise ignored.
+// The pages' one way to local storage. `localStore` is the accessor every page and the storage
+// layer's read cache go through; the settings (theme, language, shortcuts, folder, background
+// mode) are read with it at every use, never cached. A storage that cannot be reached (disabled,
+// sandboxed, no window) reads as empty and a failed write is logged and otherwise ignored.
 
-function storage(): Storage | undefined {
+/** The origin's local storage, or undefined where the page cannot reach it. */
+export function localStore(): Storage | undefined {
   try {
     return typeof window === "undefined" ? undefined : window.localStorage;
   } catch {
     return undefined;
   }
 }
+
+const storage = localStore;
 
 export function readSetting(key: string): string | null {
   try {

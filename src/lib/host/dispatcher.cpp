@@ -60,6 +60,13 @@ constexpr std::array<CommandEntry, 11> kCommands = {{
 
 }  // namespace
 
+std::vector<std::string_view> app_command_names() {
+  std::vector<std::string_view> names;
+  names.reserve(kCommands.size());
+  for (const CommandEntry& entry : kCommands) names.push_back(entry.name);
+  return names;
+}
+
 bool app_invoke_handler(CommandRequest request) {
   for (const CommandEntry& entry : kCommands) {
     if (entry.name != request.name) continue;

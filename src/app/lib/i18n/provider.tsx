@@ -1,4 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
+import { localStore } from "../settings";
 import { readStoredLang, storeLang, translate, type Lang, type TextKey, type TextVars } from "./translate";
 
 export interface I18nValue {
@@ -9,21 +10,13 @@ export interface I18nValue {
 
 const I18nContext = createContext<I18nValue | null>(null);
 
-function pageStorage(): Storage | undefined {
-  try {
-    return typeof window === "undefined" ? undefined : window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
-
 /** Holds the interface language of one page and publishes it, with the lookup, to everything below. */
 export function I18nProvider({ children }: { children?: ReactNode }) {
-  const [lang, setLangState] = useState<Lang>(() => readStoredLang(pageStorage()));
+  const [lang, setLangState] = useState<Lang>(() => readStoredLang(localStore()));
 
   // Also runs once on first show, so a missing or unknown stored value is rewritten.
   useEffect(() => {
-    storeLang(pageStorage(), lang);
+    storeLang(localStore(), lang);
     document.documentElement.lang = lang;
   }, [lang]);
 

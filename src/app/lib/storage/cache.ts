@@ -9,6 +9,8 @@
 // after. A write the store refuses is logged, the cache goes back to the last value kept, and the
 // writer learns of it through the promise `writeStorage` returns.
 
+import { localStore } from "../settings";
+
 /** null stands for a key that was missing at its last read. */
 const cache = new Map<string, string | null>();
 
@@ -16,11 +18,7 @@ const cache = new Map<string, string | null>();
 const generations = new Map<string, number>();
 
 function storage(): Storage | null {
-  try {
-    return typeof window === "undefined" ? null : window.localStorage;
-  } catch {
-    return null;
-  }
+  return localStore() ?? null;
 }
 
 /** The cached value, else the stored one (cached, absence included); null when absent. */

@@ -1,8 +1,8 @@
 // The two native Word commands through the desktop bridge.
 import { invoke } from "../desktop";
-import type { WordCommands, WordDoc } from "./panel-state";
+import type { WordCommands } from "./panel-state";
 
 export const nativeWordCommands: WordCommands = {
-  listWordDocs: () => invoke<WordDoc[]>("list_word_docs"),
-  insertIntoWord: (args) => invoke<null>("insert_into_word", { ...args }),
+  listWordDocs: () => invoke("list_word_docs"),
+  insertIntoWord: (args) => invoke("insert_into_word", { ...args }),
 };
