@@ -82,7 +82,7 @@ export function Editor() {
   const wrapperRef = useRef<HTMLDivElement | null>(null);
 
   const applyParams = useCallback((params: EditParams) => dispatch({ type: "applyParams", params }), [dispatch]);
-  const { canUndo, canRedo, handleUndo, handleRedo } = useUndoRedo(state.image, state.params, applyParams);
+  const { canUndo, canRedo, handleUndo, handleRedo } = useUndoRedo(state.history, dispatch);
   useAutosave(state.image, state.params, state.dark, () =>
     dispatch({ type: "toast", toast: { key: "saveImageError" } }),
   );

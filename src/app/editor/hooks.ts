@@ -1,10 +1,10 @@
 // The editor's hooks: each ties one React-free piece (history, autosave, native events, paste,
 // theme) to the page's renders and listeners.
 
-import { useEffect, useState, useSyncExternalStore, type RefObject } from "react";
+import { useEffect, useMemo, useState, type RefObject } from "react";
 import { listen } from "../lib/desktop";
 import type { EditParams } from "../lib/edit/params";
-import { Autosave, EditHistory, type EditorAction, type HistoryFlags } from "../lib/editor";
+import { Autosave, historyFlags, type EditorAction, type History, type HistoryFlags } from "../lib/editor";
 import { saveEditState, setCurrentCapture, storageKeys } from "../lib/storage";
 import { afterNextPaint, writeSetting } from "./services";
 
@@ -13,23 +13,18 @@ export interface UndoRedo extends HistoryFlags {
   handleRedo(): void;
 }
 
-/** The undo history of the settings for the current picture (see EditHistory). */
-export function useUndoRedo(
-  image: string | null,
-  params: EditParams,
-  applyParams: (params: EditParams) => void,
-): UndoRedo {
-  const [history] = useState(() => new EditHistory((p) => applyRef.current(p)));
-  const applyRef = useLatest(applyParams);
-  useEffect(() => () => history.dispose(), [history]);
-  // After every render: the history reads what was rendered.
-  useEffect(() => history.observe(image, params));
-  const flags = useSyncExternalStore(
-    (listener) => history.subscribe(listener),
-    () => history.getFlags(),
-    () => history.getFlags(),
+/** The header's undo and redo: the store's history, read and moved by actions. */
+export function useUndoRedo(history: History, dispatch: (action: EditorAction) => void): UndoRedo {
+  const { canUndo, canRedo } = historyFlags(history);
+  return useMemo(
+    () => ({
+      canUndo,
+      canRedo,
+      handleUndo: () => dispatch({ type: "undo" }),
+      handleRedo: () => dispatch({ type: "redo" }),
+    }),
+    [canUndo, canRedo, dispatch],
   );
-  return { ...flags, handleUndo: () => history.undo(), handleRedo: () => history.redo() };
 }
 
 function useLatest<T>(value: T): RefObject<T> {

@@ -3,6 +3,7 @@
 
 import type { EditParams } from "../edit/params";
 import type { CaptureItem, EditItem, MockItem } from "../storage";
+import type { HistoryTimer, HistoryTimerEffect } from "./history";
 import type { EditorLists, Point, Toast, ToolId, View } from "./state";
 
 export type PromptAnswer = "openEditor" | "later" | "laterMinimize";
@@ -29,6 +30,10 @@ export type EditorAction =
   | { type: "captureStored"; truncated: boolean; saved: boolean; announceFull: boolean }
   // settings
   | ({ type: "setParam" } & ParamChange)
+  | { type: "undo" }
+  | { type: "redo" }
+  /** A timer an effect started has run out. */
+  | { type: "timerFired"; timer: HistoryTimer }
   | { type: "applyParams"; params: EditParams }
   | { type: "resetParams" }
   | { type: "toggleDark" }
@@ -65,4 +70,5 @@ export type EditorEffect =
   | { type: "clearHeldKeys" }
   | { type: "releaseLatch"; afterMs: number }
   | { type: "removeEditState" }
-  | { type: "writeResetConfirmOff" };
+  | { type: "writeResetConfirmOff" }
+  | HistoryTimerEffect;

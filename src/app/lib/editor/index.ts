@@ -2,7 +2,15 @@ export * from "./state";
 export * from "./actions";
 export { step, resetParams, sameToast, type StepContext, type StepResult } from "./reducer";
 export { createEditorStore, toastMs, type EditorDeps, type EditorStore, type CaptureStoreResult } from "./store";
-export { EditHistory, historyLimit, recordDelayMs, restoringWindowMs, type HistoryFlags } from "./history";
+export {
+  historyFlags,
+  historyLimit,
+  recordDelayMs,
+  restoringWindowMs,
+  startHistory,
+  type History,
+  type HistoryFlags,
+} from "./history";
 export { Autosave, autosaveDelayMs, type AutosaveDeps } from "./autosave";
 export { restoreEditorState, startDark, type RestoreSources } from "./restore";
 export * from "./operations";

@@ -4,6 +4,7 @@
 import { defaultEditParams, editParamKeys, hasEdits, type EditParams } from "../edit/params";
 import { savedEditParamKeys } from "../storage/records";
 import type { EditorAction, EditorEffect, GalleryEdit } from "./actions";
+import { endRestoring, followHistory, recordPending, redoHistory, undoHistory } from "./history";
 import type { Dialogs, EditorState, Toast } from "./state";
 
 export interface StepContext {
@@ -75,7 +76,49 @@ function withParams(state: EditorState, params: EditParams): EditorState {
   return { ...state, params };
 }
 
+/**
+ * The next state and the effects of one action. The undo history follows every step: it sees
+ * what the step did to the picture and the settings (see history.ts).
+ */
 export function step(state: EditorState, action: EditorAction, ctx: StepContext): StepResult {
+  const result = editStep(state, action, ctx);
+  // A timer running out is no change the restoring window waits for.
+  const changed = result.state !== state && action.type !== "timerFired";
+  const followed = followHistory(state, result.state, result.state.history, changed);
+  if (followed.history === result.state.history && followed.effects.length === 0) return result;
+  return {
+    state: { ...result.state, history: followed.history },
+    effects: [...result.effects, ...followed.effects],
+  };
+}
+
+type HistoryAction = Extract<EditorAction, { type: "undo" | "redo" | "timerFired" }>;
+
+/** Undo, redo and the history's timers. */
+function historyStep(state: EditorState, action: HistoryAction): StepResult {
+  switch (action.type) {
+    case "undo":
+    case "redo": {
+      const moved = action.type === "undo" ? undoHistory(state.history) : redoHistory(state.history);
+      if (moved === null) return unchanged(state);
+      return unchanged({ ...state, history: moved.history, params: applyAll(state.params, moved.params) });
+    }
+    case "timerFired": {
+      const { history } = state;
+      const next = action.timer === "historyRecord" ? recordPending(history) : endRestoring(history);
+      return unchanged(next === history ? state : { ...state, history: next });
+    }
+  }
+}
+
+/** All 17 fields from one set of settings, as a new value. */
+function applyAll(current: EditParams, from: EditParams): EditParams {
+  const params = { ...current };
+  for (const key of editParamKeys) (params as Record<string, unknown>)[key] = from[key];
+  return params;
+}
+
+function editStep(state: EditorState, action: EditorAction, ctx: StepContext): StepResult {
   switch (action.type) {
     case "captureResult": {
       const { url } = action;
@@ -171,11 +214,13 @@ export function step(state: EditorState, action: EditorAction, ctx: StepContext)
       if (Object.is(state.params[action.key], action.value)) return unchanged(state);
       return unchanged(withParams(state, { ...state.params, [action.key]: action.value }));
 
-    case "applyParams": {
-      const params = { ...state.params };
-      for (const key of editParamKeys) (params as Record<string, unknown>)[key] = action.params[key];
-      return unchanged(withParams(state, params));
-    }
+    case "undo":
+    case "redo":
+    case "timerFired":
+      return historyStep(state, action);
+
+    case "applyParams":
+      return unchanged(withParams(state, applyAll(state.params, action.params)));
 
     case "resetParams":
       return unchanged(withParams(state, resetParams(state.params)));

@@ -2,6 +2,7 @@
 
 import { defaultEditParams, editParamKeys, type EditParams } from "../edit/params";
 import { storageKeys } from "../storage/keys";
+import { startHistory } from "./history";
 import { initialEditorState, type EditorLists, type EditorState } from "./state";
 
 export interface RestoreSources {
@@ -55,11 +56,14 @@ export function restoreEditorState(src: RestoreSources): EditorState {
     }
   }
   const shortcut = src.readSetting(storageKeys.shortcut) ?? "";
+  const picture = image || null;
   return {
     ...initialEditorState(src.fileName),
-    image: image || null,
+    image: picture,
     hasCapture: Boolean(savedImage) || Boolean(current),
     params,
+    // Nothing can be undone right after start: the history begins with the restored settings.
+    history: startHistory(picture, params),
     dark: startDark(saved, src),
     lists: src.readLists(),
     shortcut,

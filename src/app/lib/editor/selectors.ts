@@ -1,9 +1,12 @@
 // Read-only views of the editor state that the layout needs.
 
 import { hasEdits } from "../edit/params";
+import { historyFlags, type HistoryFlags } from "./history";
 import type { EditorState, ToolId, View } from "./state";
 
 export type SidePanel = "templates" | "mockup" | "codesnippet" | "word" | "properties";
+
+export const selectHistoryFlags = (s: EditorState): HistoryFlags => historyFlags(s.history);
 
 export const selectHasEdits = (s: EditorState): boolean => hasEdits(s.params);
 

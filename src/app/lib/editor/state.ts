@@ -4,6 +4,7 @@
 import { defaultEditParams, type EditParams } from "../edit/params";
 import type { TextKey } from "../i18n";
 import type { CaptureItem, EditItem, MockItem, TemplateItem } from "../storage";
+import { startHistory, type History } from "./history";
 
 export type View = "editor" | "capturas" | "editadas" | "mocks" | "settings";
 export type GalleryView = "capturas" | "editadas" | "mocks";
@@ -71,6 +72,8 @@ export interface EditorState {
   /** A capture started from inside the page is under way. */
   capturing: boolean;
   params: EditParams;
+  /** The undo history of `params` for the current picture. */
+  history: History;
   dark: boolean;
   fileName: string;
   lists: EditorLists;
@@ -103,13 +106,15 @@ export const emptyLists: EditorLists = { captures: [], edits: [], mocks: [], tem
 
 /** The state before anything is restored: no picture, default settings, light theme. */
 export function initialEditorState(fileName: string): EditorState {
+  const params = defaultEditParams();
   return {
     view: "editor",
     tool: "canvas",
     image: null,
     hasCapture: false,
     capturing: false,
-    params: defaultEditParams(),
+    params,
+    history: startHistory(null, params),
     dark: false,
     fileName,
     lists: emptyLists,

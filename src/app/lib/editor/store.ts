@@ -3,6 +3,7 @@
 
 import type { EditorAction, EditorEffect } from "./actions";
 import { step, type StepContext } from "./reducer";
+import type { HistoryTimer } from "./history";
 import type { EditorLists, EditorState, Toast } from "./state";
 import { browserTimers, Debounce, type Timers } from "./timers";
 
@@ -38,7 +39,7 @@ export interface EditorStore {
   getState(): EditorState;
   dispatch(action: EditorAction): void;
   subscribe(listener: Listener): () => void;
-  /** Cancels the waiting timers (the toast's and the shortcut latch's). */
+  /** Cancels the waiting timers (the toast's, the history's and the shortcut latch's). */
   dispose(): void;
 }
 
@@ -48,6 +49,10 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
   const listeners = new Set<Listener>();
   const toastTimer = new Debounce(timers);
   const latchTimers = new Set<ReturnType<Timers["setTimeout"]>>();
+  const historyTimers: Record<HistoryTimer, Debounce> = {
+    historyRecord: new Debounce(timers),
+    historyRestoring: new Debounce(timers),
+  };
 
   function dispatch(action: EditorAction): void {
     const before = state;
@@ -115,6 +120,11 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
       case "writeResetConfirmOff":
         deps.writeResetConfirmOff();
         return;
+      case "startTimer": {
+        const { timer } = effect;
+        historyTimers[timer].start(effect.ms, () => dispatch({ type: "timerFired", timer }));
+        return;
+      }
     }
   }
 
@@ -127,6 +137,7 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
     },
     dispose() {
       toastTimer.cancel();
+      for (const timer of Object.values(historyTimers)) timer.cancel();
       for (const id of latchTimers) timers.clearTimeout(id);
       latchTimers.clear();
     },

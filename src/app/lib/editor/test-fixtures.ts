@@ -2,6 +2,7 @@
 
 import { defaultEditParams, type EditParams } from "../edit/params";
 import type { EditorAction, EditorEffect } from "./actions";
+import { startHistory } from "./history";
 import { step } from "./reducer";
 import { initialEditorState, type EditorState } from "./state";
 
@@ -9,8 +10,10 @@ export const ctx = { newFileName: () => "captura_new" };
 
 export const editedParams = (): EditParams => ({ ...defaultEditParams(), bgType: "g2", mockupColor: "gold" });
 
+/** The editor with some values set; its history starts for the picture and settings given. */
 export function editorWith(change: Partial<EditorState> = {}): EditorState {
-  return { ...initialEditorState("captura_old"), ...change };
+  const state = { ...initialEditorState("captura_old"), ...change };
+  return change.history ? state : { ...state, history: startHistory(state.image, state.params) };
 }
 
 export function run(state: EditorState, ...actions: EditorAction[]): { state: EditorState; effects: EditorEffect[] } {
