@@ -4,22 +4,15 @@ import { useCallback, useMemo, useRef } from "react";
 import { sendToBackground } from "../lib/background";
 import { editParamKeys, type EditParams } from "../lib/edit/params";
 import {
-  copyImage,
-  deliverExport,
-  saveEdit,
-  saveMock,
-  saveEditedImage,
   selectMainContent,
   selectShowsPicture,
   sidePanelFor,
   type EditorAction,
   type EditorState,
-  type ExportRequest,
   type GalleryEdit,
-  type OperationDeps,
 } from "../lib/editor";
-import { exportEditedImage, renderEditedImage } from "../lib/render";
-import { addEdit, addMock, storageKeys } from "../lib/storage";
+import { renderEditedImage } from "../lib/render";
+import { storageKeys } from "../lib/storage";
 import { ExportModal } from "./dialogs/export-modal";
 import { ActiveEditsQuestion, BackgroundCapturePrompt, RemoveMockupQuestion, ResetQuestion } from "./dialogs/questions";
 import { Header } from "./header";
@@ -37,21 +30,20 @@ import {
   TemplatesPanel,
   WordPanel,
 } from "./parts";
-import { clipboardTarget, editorDeps, exportTarget, readEditorLists, readSetting } from "./services";
+import { editorDeps, readSetting } from "./services";
 import { Sidebar } from "./sidebar";
 import { RenameTemplateDialog, SaveTemplateDialog } from "./panels/templates-dialogs";
-import { useTemplates } from "./panels/use-templates";
 import { BackgroundLifecycle } from "../settings/background-lifecycle";
 import { ShortcutConfigModal } from "../shortcut/shortcut-config-modal";
 import { useInAppShortcut } from "../shortcut/use-in-app-shortcut";
-
-type Templates = ReturnType<typeof useTemplates>;
 import { useEditorStore } from "./use-editor-store";
+
+type Dispatch = (action: EditorAction) => void;
 
 type Setters = { [K in keyof EditParams as `on${Capitalize<K>}Change`]: (value: EditParams[K]) => void };
 
 /** `onBgTypeChange` … `onMockupColorChange`: one setter per field. */
-function fieldSetters(dispatch: (a: EditorAction) => void): Setters {
+function fieldSetters(dispatch: Dispatch): Setters {
   const out: Record<string, (value: unknown) => void> = {};
   for (const key of editParamKeys) {
     const name = `on${key.charAt(0).toUpperCase()}${key.slice(1)}Change`;
@@ -63,6 +55,8 @@ function fieldSetters(dispatch: (a: EditorAction) => void): Setters {
 export function Editor() {
   // The in-app shortcut's held keys and capture latch live in its hook, made after the store.
   const shortcutRefs = useRef<ReturnType<typeof useInAppShortcut> | null>(null);
+  const contentRef = useRef<HTMLDivElement | null>(null);
+  const wrapperRef = useRef<HTMLDivElement | null>(null);
   const { state, store } = useEditorStore(() =>
     editorDeps(
       {
@@ -72,16 +66,14 @@ export function Editor() {
         },
       },
       () => void sendToBackground(),
+      () => ({ contentNode: contentRef.current, wrapperNode: wrapperRef.current }),
     ),
   );
   const dispatch = store.dispatch;
   const setCapturing = useCallback((capturing: boolean) => dispatch({ type: "setCapturing", capturing }), [dispatch]);
-  const inAppShortcut = useInAppShortcut(state.capturing, state.showShortcutConfig, setCapturing);
+  const inAppShortcut = useInAppShortcut(state.shortcut, state.capturing, state.showShortcutConfig, setCapturing);
   shortcutRefs.current = inAppShortcut;
-  const contentRef = useRef<HTMLDivElement | null>(null);
-  const wrapperRef = useRef<HTMLDivElement | null>(null);
 
-  const applyParams = useCallback((params: EditParams) => dispatch({ type: "applyParams", params }), [dispatch]);
   const { canUndo, canRedo, handleUndo, handleRedo } = useUndoRedo(state.history, dispatch);
   useAutosave(state.image, state.params, state.dark, () =>
     dispatch({ type: "toast", toast: { key: "saveImageError" } }),
@@ -91,43 +83,13 @@ export function Editor() {
   const takeImage = useCallback((dataUrl: string) => dispatch({ type: "incomingImage", dataUrl }), [dispatch]);
   usePasteImage(takeImage);
 
-  const ops: OperationDeps = useMemo(
-    () => ({
-      getState: store.getState,
-      dispatch,
-      render: (scale) => {
-        const s = store.getState();
-        return renderEditedImage(
-          { image: s.image, params: s.params, contentNode: contentRef.current, wrapperNode: wrapperRef.current },
-          scale,
-        );
-      },
-      addEdit,
-      addMock,
-      readLists: readEditorLists,
-    }),
-    [store, dispatch],
-  );
-
-  const onExport = useCallback(
-    async (request: ExportRequest) => {
-      const s = store.getState();
-      await exportEditedImage(
-        { image: s.image, params: s.params, contentNode: contentRef.current, wrapperNode: wrapperRef.current },
-        request,
-        (dataUrl, fileName) => deliverExport(ops, exportTarget, request.format, dataUrl, fileName),
-      );
-    },
-    [store, ops],
-  );
+  // The Word panel's picture: the same render the editor's work uses, of the state as it is now.
+  const capturePreview = useCallback(() => {
+    const { image, params } = store.getState();
+    return renderEditedImage({ image, params, contentNode: contentRef.current, wrapperNode: wrapperRef.current }, 1);
+  }, [store]);
 
   const setters = useMemo(() => fieldSetters(dispatch), [dispatch]);
-  const templates = useTemplates({
-    render: () => ops.render(1),
-    params: () => store.getState().params,
-    applyParams,
-    onSaved: () => dispatch({ type: "toast", toast: { key: "templateSaved" } }),
-  });
   // Stable, so the preview renders again only when what it shows changes.
   const previewHandlers = useMemo(
     () => ({
@@ -148,11 +110,9 @@ export function Editor() {
         onUndo={handleUndo}
         onRedo={handleRedo}
         onView={(view) => dispatch({ type: "setView", view })}
-        onSave={() => void saveEdit(ops)}
-        onSaveTemplate={() => {
-          if (store.getState().image) templates.openSave();
-        }}
-        onCopy={() => void copyImage(ops, clipboardTarget)}
+        onSave={() => dispatch({ type: "save", from: "header" })}
+        onSaveTemplate={() => dispatch({ type: "openTemplateSave" })}
+        onCopy={() => dispatch({ type: "copy" })}
         onExport={() => dispatch({ type: "openExport" })}
         onToggleDark={() => dispatch({ type: "toggleDark" })}
       />
@@ -169,8 +129,7 @@ export function Editor() {
           previewHandlers={previewHandlers}
           contentRef={contentRef}
           wrapperRef={wrapperRef}
-          ops={ops}
-          templates={templates}
+          capturePreview={capturePreview}
         />
       </div>
 
@@ -179,7 +138,7 @@ export function Editor() {
           at={state.contextMenu}
           mock={state.params.mockupDevice !== null}
           onClose={closeMenu}
-          onSave={() => void (state.params.mockupDevice !== null ? saveMock(ops) : saveEditedImage(ops))}
+          onSave={() => dispatch({ type: "save", from: "contextMenu" })}
         />
       ) : null}
       {state.dialogs.removeMockupOpen ? <RemoveMockupQuestion dispatch={dispatch} /> : null}
@@ -192,18 +151,36 @@ export function Editor() {
       ) : null}
       {state.toast ? <ToastView toast={state.toast} /> : null}
       {state.dialogs.exportOpen && state.image ? (
-        <ExportModal fileName={state.fileName} onExport={onExport} onClose={() => dispatch({ type: "closeExport" })} />
+        <ExportModal
+          fileName={state.fileName}
+          busy={state.dialogs.exportBusy}
+          onExport={(request) => dispatch({ type: "export", request })}
+          onClose={() => dispatch({ type: "closeExport" })}
+        />
       ) : null}
       {state.dialogs.activeEdits ? <ActiveEditsQuestion dispatch={dispatch} /> : null}
       {state.dialogs.resetOpen ? <ResetQuestion dontAsk={state.dialogs.resetDontAsk} dispatch={dispatch} /> : null}
       {state.dialogs.backgroundPrompt ? <BackgroundCapturePrompt dispatch={dispatch} /> : null}
-      {templates.saveDialog ? <SaveTemplateDialog {...templates.saveDialog} /> : null}
-      {templates.renameDialog ? <RenameTemplateDialog {...templates.renameDialog} /> : null}
+      {state.templates.saveOpen ? (
+        <SaveTemplateDialog
+          name={state.templates.saveText}
+          onNameChange={(text) => dispatch({ type: "setTemplateSaveText", text })}
+          onCancel={() => dispatch({ type: "cancelTemplateSave" })}
+          onSave={() => dispatch({ type: "confirmTemplateSave" })}
+        />
+      ) : null}
+      {state.templates.rename ? (
+        <RenameTemplateDialog
+          name={state.templates.rename.text}
+          onNameChange={(text) => dispatch({ type: "setTemplateRenameText", text })}
+          onCancel={() => dispatch({ type: "cancelTemplateRename" })}
+          onSave={() => dispatch({ type: "confirmTemplateRename" })}
+        />
+      ) : null}
       <BackgroundLifecycle />
       {state.showShortcutConfig ? (
         <ShortcutConfigModal
           onConfirm={(text) => {
-            inAppShortcut.setCombo(text);
             dispatch({ type: "setShortcut", shortcut: text });
             dispatch({ type: "setShowShortcutConfig", show: false });
           }}
@@ -220,17 +197,15 @@ function ViewArea({
   previewHandlers,
   contentRef,
   wrapperRef,
-  ops,
-  templates,
+  capturePreview,
 }: {
   state: EditorState;
-  dispatch: (a: EditorAction) => void;
+  dispatch: Dispatch;
   setters: Setters;
   previewHandlers: { onCanvasBgChange: Setters["onCanvasBgChange"]; onClose: () => void };
   contentRef: React.RefObject<HTMLDivElement | null>;
   wrapperRef: React.RefObject<HTMLDivElement | null>;
-  ops: OperationDeps;
-  templates: Templates;
+  capturePreview: () => Promise<string | null>;
 }) {
   const { view } = state;
   if (view === "capturas" || view === "editadas" || view === "mocks") {
@@ -246,7 +221,9 @@ function ViewArea({
           view={view}
           items={items}
           onEdit={(edit: GalleryEdit) => dispatch({ type: "galleryEdit", ...edit })}
-          onListChanged={() => dispatch({ type: "listsRead", lists: readEditorLists() })}
+          onDelete={(id) => dispatch({ type: "deleteGalleryItem", gallery: view, id })}
+          onSaveAll={() => dispatch({ type: "saveAll", gallery: view })}
+          onExportPdf={(pdfItems, title) => dispatch({ type: "exportPdf", items: pdfItems, title })}
         />
       </div>
     );
@@ -291,7 +268,13 @@ function ViewArea({
       />
       {shows && state.image ? (
         <div className="flex shrink-0" data-testid="side-panel">
-          <SidePanel state={state} image={state.image} dispatch={dispatch} setters={setters} ops={ops} templates={templates} />
+          <SidePanel
+            state={state}
+            image={state.image}
+            dispatch={dispatch}
+            setters={setters}
+            capturePreview={capturePreview}
+          />
         </div>
       ) : null}
     </>
@@ -303,27 +286,25 @@ function SidePanel({
   image,
   dispatch,
   setters,
-  ops,
-  templates,
+  capturePreview,
 }: {
   state: EditorState;
   image: string;
-  dispatch: (a: EditorAction) => void;
+  dispatch: Dispatch;
   setters: Setters;
-  ops: OperationDeps;
-  templates: Templates;
+  capturePreview: () => Promise<string | null>;
 }) {
   const { params } = state;
   switch (sidePanelFor(state.tool)) {
     case "templates":
       return (
         <TemplatesPanel
-          items={templates.items}
-          activeName={templates.activeName}
-          onSave={templates.openSave}
-          onApply={templates.apply}
-          onDelete={templates.remove}
-          onRename={templates.openRename}
+          items={state.lists.templates}
+          activeName={state.templates.activeName}
+          onSave={() => dispatch({ type: "openTemplateSave" })}
+          onApply={(template) => dispatch({ type: "applyTemplate", template })}
+          onDelete={(id) => dispatch({ type: "deleteTemplate", id })}
+          onRename={(template) => dispatch({ type: "openTemplateRename", template })}
         />
       );
     case "mockup":
@@ -338,7 +319,7 @@ function SidePanel({
     case "codesnippet":
       return <CodeSnippetPanel image={image} />;
     case "word":
-      return <WordPanel image={image} onCapturePreview={() => ops.render(1)} />;
+      return <WordPanel image={image} onCapturePreview={capturePreview} />;
     case "properties":
       return (
         <PropertiesPanel

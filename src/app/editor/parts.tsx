@@ -3,7 +3,7 @@
 // of them renders.
 
 import type { CaptureItem, EditItem, MockItem } from "../lib/storage";
-import { GalleryView } from "../galleries/gallery-view";
+import { GalleryView, type GalleryViewActions } from "../galleries/gallery-view";
 import type { GalleryEdit } from "../lib/editor";
 
 export { PropertiesPanel, MockupPanel } from "./panels";
@@ -12,21 +12,20 @@ export { CanvasPreview } from "./preview";
 export { CodeSnippetPanel } from "./panels/code-snippet-panel";
 export { WordPanel } from "./panels/word-panel";
 
-export interface GallerySlotProps {
+export interface GallerySlotProps extends GalleryViewActions {
   view: "capturas" | "editadas" | "mocks";
   items: CaptureItem[] | EditItem[] | MockItem[];
   onEdit: (edit: GalleryEdit) => void;
-  onListChanged: () => void;
 }
 
-export function GallerySlot({ view, items, onEdit, onListChanged }: GallerySlotProps) {
+export function GallerySlot({ view, items, onEdit, ...actions }: GallerySlotProps) {
   switch (view) {
     case "capturas":
-      return <GalleryView view={view} items={items as CaptureItem[]} onEdit={(item) => onEdit({ gallery: view, item })} onListChanged={onListChanged} />;
+      return <GalleryView view={view} items={items as CaptureItem[]} onEdit={(item) => onEdit({ gallery: view, item })} {...actions} />;
     case "editadas":
-      return <GalleryView view={view} items={items as EditItem[]} onEdit={(item) => onEdit({ gallery: view, item })} onListChanged={onListChanged} />;
+      return <GalleryView view={view} items={items as EditItem[]} onEdit={(item) => onEdit({ gallery: view, item })} {...actions} />;
     case "mocks":
-      return <GalleryView view={view} items={items as MockItem[]} onEdit={(item) => onEdit({ gallery: view, item })} onListChanged={onListChanged} />;
+      return <GalleryView view={view} items={items as MockItem[]} onEdit={(item) => onEdit({ gallery: view, item })} {...actions} />;
   }
 }
 

@@ -3,9 +3,15 @@
 
 import { currentWindow, invoke } from "../lib/desktop";
 import { readSetting, writeSetting } from "../lib/settings";
-import type { EditorDeps, EditorLists, ExportTarget } from "../lib/editor";
+import type { EditorDeps, EditorLists, EditorWork, ExportTarget, ItemList } from "../lib/editor";
+import { downloadAll, exportItemsToPdf } from "../lib/gallery";
+import { exportEditedImage, renderEditedImage } from "../lib/render";
+import { deleteStoredItem, renameStoredTemplate } from "../lib/templates/templates";
 import {
   addCapture,
+  addEdit,
+  addMock,
+  addTemplate,
   defaultFileName,
   readList,
   removeStorage,
@@ -45,7 +51,37 @@ export function afterNextPaint(work: () => void): void {
   setTimeout(once, 250);
 }
 
-export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void): EditorDeps {
+/** The preview's nodes the renderer needs for a device frame or an X/Y rotation; absent off screen. */
+export interface PreviewNodes {
+  contentNode: HTMLElement | null;
+  wrapperNode: HTMLElement | null;
+}
+
+const listKeys: Record<ItemList, string> = {
+  captures: storageKeys.captures,
+  edits: storageKeys.edits,
+  mocks: storageKeys.mocks,
+  templates: storageKeys.templates,
+};
+
+/** The editor's work against the real renderer, storage, clipboard, downloads and host. */
+export function editorWork(nodes: () => PreviewNodes): EditorWork {
+  return {
+    render: (source, scale) => renderEditedImage({ ...source, ...nodes() }, scale),
+    addEdit,
+    addMock,
+    clipboard: clipboardTarget,
+    exportImage: (source, request, deliver) => exportEditedImage({ ...source, ...nodes() }, request, deliver),
+    exportTarget,
+    addTemplate,
+    removeItem: (list, id) => void deleteStoredItem(listKeys[list], id),
+    renameTemplate: (id, name) => void renameStoredTemplate(id, name),
+    downloadAll,
+    exportPdf: exportItemsToPdf,
+  };
+}
+
+export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void, nodes: () => PreviewNodes): EditorDeps {
   return {
     newFileName: () => defaultFileName(),
     async addCapture(url) {
@@ -63,6 +99,7 @@ export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void): 
     clearHeldKeys: latch.clearHeldKeys,
     releaseLatch: latch.releaseLatch,
     afterPaint: afterNextPaint,
+    work: editorWork(nodes),
   };
 }
 

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { I18nProvider } from "../lib/i18n";
-import { clearStorageCache, readList, storageKeys, writeList, type EditItem } from "../lib/storage";
+import { clearStorageCache, type EditItem } from "../lib/storage";
 import { CaptureGallery, type GalleryItem } from "./capture-gallery";
 import { GalleryView } from "./gallery-view";
 
@@ -77,27 +77,25 @@ describe("CaptureGallery", () => {
 describe("GalleryView", () => {
   const edit = (id: string, timestamp: number): EditItem => ({ id, dataUrl: `data:image/jpeg;base64,${id}`, originalDataUrl: "o", editParams: {} as never, timestamp });
 
-  it("saves every edited item, not only the filtered ones, under editada_ names", async () => {
+  const actions = () => ({ onDelete: vi.fn(), onSaveAll: vi.fn(), onExportPdf: vi.fn() });
+
+  it("asks for save all with a filter set; the PDF gets the filtered items under the view's title", () => {
     const list = [edit("a", Date.now()), edit("b", 1000)];
-    const names: string[] = [];
-    const click = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
-      names.push(this.download);
-    });
-    inEnglish(<GalleryView view="editadas" items={list} onEdit={() => {}} onListChanged={() => {}} />);
+    const a = actions();
+    inEnglish(<GalleryView view="editadas" items={list} onEdit={() => {}} {...a} />);
     fireEvent.click(screen.getByRole("button", { name: "Today" }));
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    await vi.waitFor(() => expect(names).toEqual([`editada_${list[0].timestamp}.png`, "editada_1000.png"]));
-    click.mockRestore();
+    expect(a.onSaveAll).toHaveBeenCalledOnce();
+    fireEvent.click(screen.getByRole("button", { name: "Export PDF" }));
+    expect(a.onExportPdf).toHaveBeenCalledWith([list[0]], "Edited");
   });
 
-  it("deletes from the stored list and asks for a reload; the captures view has no save all", () => {
+  it("asks for the delete of a tile's id; the captures view has no save all", () => {
     const stored = [item("a", 1), item("b", 2)];
-    writeList(storageKeys.captures, stored);
-    const onListChanged = vi.fn();
-    inEnglish(<GalleryView view="capturas" items={stored} onEdit={() => {}} onListChanged={onListChanged} />);
+    const a = actions();
+    inEnglish(<GalleryView view="capturas" items={stored} onEdit={() => {}} {...a} />);
     expect(screen.queryByRole("button", { name: "Save" })).toBeNull();
     fireEvent.keyDown(screen.getAllByRole("button", { name: /^Capture / })[0], { key: "Delete" });
-    expect(readList<GalleryItem>(storageKeys.captures).map((i) => i.id)).toEqual(["b"]);
-    expect(onListChanged).toHaveBeenCalledOnce();
+    expect(a.onDelete).toHaveBeenCalledExactlyOnceWith("a");
   });
 });

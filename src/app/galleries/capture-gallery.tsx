@@ -21,6 +21,8 @@ export interface CaptureGalleryProps<T extends GalleryItem> {
   showSaveAll?: boolean;
   onSaveAll?: () => void;
   exportLabel?: string;
+  /** Makes the PDF of the shown items; without it the gallery makes it itself. */
+  onExportPdf?: (items: T[], title: string) => void;
 }
 
 const tileStyle: CSSProperties = { contentVisibility: "auto", containIntrinsicSize: "auto 220px" };
@@ -36,6 +38,7 @@ export function CaptureGallery<T extends GalleryItem>({
   showSaveAll,
   onSaveAll,
   exportLabel,
+  onExportPdf,
 }: CaptureGalleryProps<T>) {
   const { t, lang } = useI18n();
   const [filter, setFilter] = useState<DateFilterId>("all");
@@ -142,7 +145,11 @@ export function CaptureGallery<T extends GalleryItem>({
         )}
         <button
           type="button"
-          onClick={() => void exportItemsToPdf(shown, exportLabel ?? t("captures")).catch(() => false)}
+          onClick={() => {
+            const title = exportLabel ?? t("captures");
+            if (onExportPdf) onExportPdf(shown, title);
+            else void exportItemsToPdf(shown, title).catch(() => false);
+          }}
           className="rounded-lg bg-accent px-3 py-1.5 text-xs font-medium text-white hover:opacity-90"
         >
           {t("exportPdf")}

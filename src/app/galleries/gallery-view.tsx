@@ -1,20 +1,26 @@
 import { useI18n } from "../lib/i18n";
-import { downloadAll, saveAllFiles, saveAllPrefix, type GalleryViewId } from "../lib/gallery";
-import { storageKeys, type CaptureItem, type EditItem, type MockItem } from "../lib/storage";
-import { deleteStoredItem } from "../lib/templates/templates";
+import { saveAllPrefix, type GalleryViewId } from "../lib/gallery";
+import type { CaptureItem, EditItem, MockItem } from "../lib/storage";
 import { CaptureGallery } from "./capture-gallery";
 
-const listKey = { capturas: storageKeys.captures, editadas: storageKeys.edits, mocks: storageKeys.mocks } as const;
+/** What a gallery view asks the editor for: a delete by id, save all, a PDF of the shown items. */
+export interface GalleryViewActions {
+  onDelete: (id: string) => void;
+  onSaveAll: () => void;
+  onExportPdf: (items: { dataUrl: string }[], title: string) => void;
+}
 
-export type GalleryViewProps =
-  | { view: "capturas"; items: CaptureItem[]; onEdit: (item: CaptureItem) => void; onListChanged: () => void }
-  | { view: "editadas"; items: EditItem[]; onEdit: (item: EditItem) => void; onListChanged: () => void }
-  | { view: "mocks"; items: MockItem[]; onEdit: (item: MockItem) => void; onListChanged: () => void };
+export type GalleryViewProps = GalleryViewActions &
+  (
+    | { view: "capturas"; items: CaptureItem[]; onEdit: (item: CaptureItem) => void }
+    | { view: "editadas"; items: EditItem[]; onEdit: (item: EditItem) => void }
+    | { view: "mocks"; items: MockItem[]; onEdit: (item: MockItem) => void }
+  );
 
-/** One of the editor's three gallery views: its list, texts, delete and save all around `CaptureGallery`. */
+/** One of the editor's three gallery views: its list and texts around `CaptureGallery`. */
 export function GalleryView(props: GalleryViewProps) {
   const { t } = useI18n();
-  const { view, items, onListChanged } = props;
+  const { view } = props;
   const prefix = saveAllPrefix[view];
   const texts: Record<GalleryViewId, { label: string; empty: string; sub: string }> = {
     capturas: { label: t("captures"), empty: t("noCaptures"), sub: t("shortcutHint") },
@@ -26,15 +32,10 @@ export function GalleryView(props: GalleryViewProps) {
     emptyMessage: texts[view].empty,
     emptySubtext: texts[view].sub,
     editLabel: t("edit"),
-    onDelete: (id: string) => {
-      deleteStoredItem(listKey[view], id);
-      onListChanged();
-    },
+    onDelete: props.onDelete,
     showSaveAll: prefix !== null,
-    onSaveAll: () => {
-      if (prefix === null) return;
-      void downloadAll(saveAllFiles(items, prefix));
-    },
+    onSaveAll: props.onSaveAll,
+    onExportPdf: props.onExportPdf,
   };
   // Each view keeps its own filter: a new key starts a fresh gallery.
   switch (props.view) {

@@ -70,9 +70,8 @@ describe("ShortcutConfigModal", () => {
 
 describe("useInAppShortcut", () => {
   function mount(combo: string, capturing = false, showConfig = false) {
-    localStorage.setItem(storageKeys.shortcut, combo);
     const setCapturing = vi.fn();
-    const hook = renderHook(({ c, s }) => useInAppShortcut(c, s, setCapturing), { initialProps: { c: capturing, s: showConfig } });
+    const hook = renderHook(({ c, s }) => useInAppShortcut(combo, c, s, setCapturing), { initialProps: { c: capturing, s: showConfig } });
     return { setCapturing, hook };
   }
   const starts = () => bridge.commands().filter((c) => c === "start_capture").length;

@@ -1,6 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef } from "react";
 import { invoke } from "../lib/desktop";
-import { firesCombo, isModifierKey, normalizeKeyName, parseShortcutCombo, readInAppShortcut } from "../lib/shortcut";
+import { firesCombo, isModifierKey, normalizeKeyName, parseShortcutCombo } from "../lib/shortcut";
 
 /** After a failed start the hook is armed again this much later. */
 export const rearmDelayMs = 500;
@@ -8,15 +8,19 @@ export const rearmDelayMs = 500;
 /**
  * Watches the keyboard of the main page for the in-app combination and starts a capture when it
  * is held. One capture per press: `triggeredRef` stays set until the capture's end re-arms it.
+ * The combination is the editor's (`shortcut`, as stored): a new one applies once the dialog closes.
  */
-export function useInAppShortcut(capturing: boolean, showShortcutConfig: boolean, setCapturing: (value: boolean) => void) {
-  const [combo, setComboState] = useState<Set<string> | null>(() => parseShortcutCombo(readInAppShortcut()));
+export function useInAppShortcut(
+  shortcut: string,
+  capturing: boolean,
+  showShortcutConfig: boolean,
+  setCapturing: (value: boolean) => void,
+) {
+  const combo = useMemo(() => parseShortcutCombo(shortcut), [shortcut]);
   const pressedRef = useRef(new Set<string>());
   const triggeredRef = useRef(false);
   const setCapturingRef = useRef(setCapturing);
   setCapturingRef.current = setCapturing;
-
-  const setCombo = useCallback((text: string) => setComboState(parseShortcutCombo(text)), []);
 
   useEffect(() => {
     if (showShortcutConfig || !combo) return;
@@ -53,5 +57,5 @@ export function useInAppShortcut(capturing: boolean, showShortcutConfig: boolean
     };
   }, [combo, capturing, showShortcutConfig]);
 
-  return { pressedRef, triggeredRef, setCombo };
+  return { pressedRef, triggeredRef };
 }

@@ -33,14 +33,19 @@ function Section({ label, children }: { label: string; children: React.ReactNode
   );
 }
 
-/** Format, resolution, quality and file name of one export; waits for the editor's export. */
+/**
+ * Format, resolution, quality and file name of one export. The editor runs the export: `busy`
+ * while it runs, and it closes the dialog when the export ended (an error leaves it open).
+ */
 export function ExportModal({
   fileName,
+  busy,
   onExport,
   onClose,
 }: {
   fileName: string;
-  onExport: (request: ExportRequest) => Promise<void>;
+  busy: boolean;
+  onExport: (request: ExportRequest) => void;
   onClose: () => void;
 }) {
   const { t } = useI18n();
@@ -48,20 +53,6 @@ export function ExportModal({
   const [scale, setScale] = useState(1);
   const [quality, setQuality] = useState(90);
   const [title, setTitle] = useState(() => exportTitle(fileName));
-  const [busy, setBusy] = useState(false);
-
-  const run = async () => {
-    setBusy(true);
-    try {
-      await onExport({ format, scale, quality, title });
-    } catch (error) {
-      console.warn("[editor] export failed:", error);
-      setBusy(false);
-      return;
-    }
-    setBusy(false);
-    onClose();
-  };
 
   return (
     <DialogFrame title={t("exportImage")} testId="export-modal">
@@ -113,7 +104,7 @@ export function ExportModal({
         <DialogButton look="outline" onClick={onClose}>
           {t("cancel")}
         </DialogButton>
-        <DialogButton look="dark" onClick={() => void run()} disabled={busy}>
+        <DialogButton look="dark" onClick={() => onExport({ format, scale, quality, title })} disabled={busy}>
           {busy ? t("exportStarted") : t("export")}
         </DialogButton>
       </ButtonRow>

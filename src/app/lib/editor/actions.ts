@@ -2,9 +2,11 @@
 // button, the context menu, a native event and a test take the same path.
 
 import type { EditParams } from "../edit/params";
-import type { CaptureItem, EditItem, MockItem } from "../storage";
+import type { SaveAllFile } from "../gallery/save-all";
+import type { CaptureItem, EditItem, MockItem, TemplateItem } from "../storage";
 import type { HistoryTimer, HistoryTimerEffect } from "./history";
-import type { EditorLists, Point, Toast, ToolId, View } from "./state";
+import type { ExportRequest } from "./operations";
+import type { EditorLists, GalleryView, Point, Toast, ToolId, View } from "./state";
 
 export type PromptAnswer = "openEditor" | "later" | "laterMinimize";
 export type ActiveEditsAnswer = "keepEdits" | "startFresh" | "cancel";
@@ -13,6 +15,13 @@ export type GalleryEdit =
   | { gallery: "capturas"; item: CaptureItem }
   | { gallery: "editadas"; item: EditItem }
   | { gallery: "mocks"; item: MockItem };
+
+/** Where a save was asked for: the header saves an edit and says so; the context menu saves a
+ * mock when a device is set, else an edit, silently. */
+export type SaveSource = "header" | "contextMenu";
+
+/** A stored list the editor removes items from by id. */
+export type ItemList = keyof EditorLists;
 
 export type ParamChange = { [K in keyof EditParams]: { key: K; value: EditParams[K] } }[keyof EditParams];
 
@@ -55,6 +64,27 @@ export type EditorAction =
   | { type: "closeContextMenu" }
   | { type: "setDragOver"; value: boolean }
   | { type: "listsRead"; lists: Partial<EditorLists> }
+  // work: each starts an effect that reports its outcome back
+  | { type: "save"; from: SaveSource }
+  | { type: "copy" }
+  | { type: "export"; request: ExportRequest }
+  /** The export dialog's export ended: delivered (or nothing to deliver), or failed. */
+  | { type: "exportEnded"; ok: boolean }
+  | { type: "openTemplateSave" }
+  | { type: "setTemplateSaveText"; text: string }
+  | { type: "cancelTemplateSave" }
+  | { type: "confirmTemplateSave" }
+  /** The template was stored; `templates` is the list as stored now. */
+  | { type: "templateSaved"; templates: TemplateItem[] }
+  | { type: "applyTemplate"; template: TemplateItem }
+  | { type: "openTemplateRename"; template: TemplateItem }
+  | { type: "setTemplateRenameText"; text: string }
+  | { type: "cancelTemplateRename" }
+  | { type: "confirmTemplateRename" }
+  | { type: "deleteTemplate"; id: string }
+  | { type: "deleteGalleryItem"; gallery: GalleryView; id: string }
+  | { type: "saveAll"; gallery: GalleryView }
+  | { type: "exportPdf"; items: { dataUrl: string }[]; title: string }
   | { type: "toast"; toast: Toast }
   | { type: "toastExpired"; toast: Toast };
 
@@ -71,4 +101,15 @@ export type EditorEffect =
   | { type: "releaseLatch"; afterMs: number }
   | { type: "removeEditState" }
   | { type: "writeResetConfirmOff" }
+  /** Renders at scale 1 and adds an edited entry; `announce`: the toast "Saved" follows. */
+  | { type: "saveEdit"; announce: boolean }
+  | { type: "saveMock" }
+  | { type: "copy" }
+  | { type: "export"; request: ExportRequest }
+  /** Renders at scale 1 and stores a template under the name with the settings as they are then. */
+  | { type: "saveTemplate"; name: string }
+  | { type: "renameTemplate"; id: string; name: string }
+  | { type: "deleteItem"; list: ItemList; id: string }
+  | { type: "downloadAll"; files: SaveAllFile[] }
+  | { type: "exportPdf"; items: { dataUrl: string }[]; title: string }
   | HistoryTimerEffect;

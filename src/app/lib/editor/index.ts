@@ -14,5 +14,6 @@ export {
 export { Autosave, autosaveDelayMs, type AutosaveDeps } from "./autosave";
 export { restoreEditorState, startDark, type RestoreSources } from "./restore";
 export * from "./operations";
+export { isWorkEffect, runWork, type EditorWork, type RenderSource, type WorkEffect } from "./work";
 export * from "./selectors";
 export { browserTimers, Debounce, type Timers } from "./timers";

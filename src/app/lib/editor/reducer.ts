@@ -3,9 +3,10 @@
 
 import { defaultEditParams, editParamKeys, hasEdits, type EditParams } from "../edit/params";
 import { savedEditParamKeys } from "../storage/records";
-import type { EditorAction, EditorEffect, GalleryEdit } from "./actions";
+import { saveAllFiles, saveAllPrefix } from "../gallery/save-all";
+import type { EditorAction, EditorEffect, GalleryEdit, ItemList } from "./actions";
 import { endRestoring, followHistory, recordPending, redoHistory, undoHistory } from "./history";
-import type { Dialogs, EditorState, Toast } from "./state";
+import type { Dialogs, EditorState, GalleryView, TemplateDialogs, Toast } from "./state";
 
 export interface StepContext {
   /** A new default file name from the clock as it is now. */
@@ -29,6 +30,12 @@ export function sameToast(a: Toast | null, b: Toast | null): boolean {
 function dialogs(state: EditorState, change: Partial<Dialogs>): EditorState {
   return { ...state, dialogs: { ...state.dialogs, ...change } };
 }
+
+function templates(state: EditorState, change: Partial<TemplateDialogs>): EditorState {
+  return { ...state, templates: { ...state.templates, ...change } };
+}
+
+const galleryList: Record<GalleryView, Exclude<ItemList, "templates">> = { capturas: "captures", editadas: "edits", mocks: "mocks" };
 
 function unchanged(state: EditorState): StepResult {
   return { state, effects: [] };
@@ -259,10 +266,10 @@ function editStep(state: EditorState, action: EditorAction, ctx: StepContext): S
     }
 
     case "openExport":
-      return unchanged(state.image ? dialogs(state, { exportOpen: true }) : state);
+      return unchanged(state.image ? dialogs(state, { exportOpen: true, exportBusy: false }) : state);
 
     case "closeExport":
-      return unchanged(dialogs(state, { exportOpen: false }));
+      return unchanged(dialogs(state, { exportOpen: false, exportBusy: false }));
 
     case "requestReset":
       if (action.confirmOff) return unchanged(withParams(state, resetParams(state.params)));
@@ -288,6 +295,88 @@ function editStep(state: EditorState, action: EditorAction, ctx: StepContext): S
 
     case "setDragOver":
       return unchanged(state.dragOver === action.value ? state : { ...state, dragOver: action.value });
+
+    case "save": {
+      if (!state.image) return unchanged(state);
+      if (action.from === "contextMenu" && state.params.mockupDevice !== null) {
+        return { state, effects: [{ type: "saveMock" }] };
+      }
+      return { state, effects: [{ type: "saveEdit", announce: action.from === "header" }] };
+    }
+
+    case "copy":
+      return state.image ? { state, effects: [{ type: "copy" }] } : unchanged(state);
+
+    case "export":
+      if (!state.image || !state.dialogs.exportOpen || state.dialogs.exportBusy) return unchanged(state);
+      return { state: dialogs(state, { exportBusy: true }), effects: [{ type: "export", request: action.request }] };
+
+    case "exportEnded":
+      // An export whose dialog was closed meanwhile ends quietly.
+      if (!state.dialogs.exportBusy) return unchanged(state);
+      return unchanged(dialogs(state, action.ok ? { exportOpen: false, exportBusy: false } : { exportBusy: false }));
+
+    case "openTemplateSave":
+      return unchanged(state.image ? templates(state, { saveOpen: true }) : state);
+
+    case "setTemplateSaveText":
+      return unchanged(templates(state, { saveText: action.text }));
+
+    case "cancelTemplateSave":
+      return unchanged(templates(state, { saveOpen: false }));
+
+    case "confirmTemplateSave": {
+      if (!state.templates.saveOpen) return unchanged(state);
+      const name = state.templates.saveText.trim() || ctx.newFileName();
+      return { state, effects: [{ type: "saveTemplate", name }] };
+    }
+
+    case "templateSaved": {
+      const saved = templates({ ...state, lists: { ...state.lists, templates: action.templates } }, { saveOpen: false, saveText: "" });
+      return unchanged({ ...saved, toast: showToast(state.toast, { key: "templateSaved" }) });
+    }
+
+    case "applyTemplate":
+      return unchanged(
+        templates(withParams(state, applyAll(state.params, action.template.params)), { activeName: action.template.name }),
+      );
+
+    case "openTemplateRename":
+      return unchanged(templates(state, { rename: { id: action.template.id, text: action.template.name } }));
+
+    case "setTemplateRenameText": {
+      const { rename } = state.templates;
+      return unchanged(rename ? templates(state, { rename: { ...rename, text: action.text } }) : state);
+    }
+
+    case "cancelTemplateRename":
+      return unchanged(templates(state, { rename: null }));
+
+    case "confirmTemplateRename": {
+      const { rename } = state.templates;
+      if (!rename) return unchanged(state);
+      // A blank name changes nothing; the dialog closes either way.
+      const name = rename.text.trim();
+      const closed = templates(state, { rename: null });
+      if (!name) return unchanged(closed);
+      return { state: closed, effects: [{ type: "renameTemplate", id: rename.id, name }] };
+    }
+
+    case "deleteTemplate":
+      return { state, effects: [{ type: "deleteItem", list: "templates", id: action.id }] };
+
+    case "deleteGalleryItem":
+      return { state, effects: [{ type: "deleteItem", list: galleryList[action.gallery], id: action.id }] };
+
+    case "saveAll": {
+      const prefix = saveAllPrefix[action.gallery];
+      if (prefix === null) return unchanged(state);
+      const files = saveAllFiles(state.lists[galleryList[action.gallery]], prefix);
+      return { state, effects: [{ type: "downloadAll", files }] };
+    }
+
+    case "exportPdf":
+      return { state, effects: [{ type: "exportPdf", items: action.items, title: action.title }] };
 
     case "listsRead":
       return unchanged({ ...state, lists: { ...state.lists, ...action.lists } });

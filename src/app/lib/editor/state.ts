@@ -53,6 +53,19 @@ export interface Dialogs {
   resetDontAsk: boolean;
   removeMockupOpen: boolean;
   cropOpen: boolean;
+  /** The export dialog's export is running: its button is disabled. */
+  exportBusy: boolean;
+}
+
+/** The templates panel's remembered name and the two template dialogs. */
+export interface TemplateDialogs {
+  /** The name of the template applied last. */
+  activeName: string | null;
+  saveOpen: boolean;
+  /** The save dialog's field; a cancelled name is there again at the next opening. */
+  saveText: string;
+  /** The template whose rename dialog is open, with that dialog's field. */
+  rename: { id: string; text: string } | null;
 }
 
 export interface EditorLists {
@@ -85,6 +98,7 @@ export interface EditorState {
   /** The url of the last capture result taken; a repeat of it is ignored. */
   lastCaptureUrl: string | null;
   dialogs: Dialogs;
+  templates: TemplateDialogs;
   /** The tool to switch to once the remove-mockup question is answered. */
   pendingTool: ToolId;
   contextMenu: Point | null;
@@ -100,7 +114,10 @@ export const closedDialogs: Dialogs = {
   resetDontAsk: false,
   removeMockupOpen: false,
   cropOpen: false,
+  exportBusy: false,
 };
+
+export const closedTemplateDialogs: TemplateDialogs = { activeName: null, saveOpen: false, saveText: "", rename: null };
 
 export const emptyLists: EditorLists = { captures: [], edits: [], mocks: [], templates: [] };
 
@@ -123,6 +140,7 @@ export function initialEditorState(fileName: string): EditorState {
     pendingCapture: null,
     lastCaptureUrl: null,
     dialogs: closedDialogs,
+    templates: closedTemplateDialogs,
     pendingTool: "canvas",
     contextMenu: null,
     toast: null,

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emptyLists } from "./state";
 import { createEditorStore, toastMs, type EditorDeps } from "./store";
+import type { EditorWork } from "./work";
 import { editorWith } from "./test-fixtures";
 
 function deps(change: Partial<EditorDeps> = {}): EditorDeps {
@@ -14,6 +15,7 @@ function deps(change: Partial<EditorDeps> = {}): EditorDeps {
     writeResetConfirmOff: vi.fn(),
     clearHeldKeys: vi.fn(),
     releaseLatch: vi.fn(),
+    work: {} as EditorWork,
     ...change,
   };
 }

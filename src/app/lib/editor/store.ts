@@ -4,6 +4,7 @@
 import type { EditorAction, EditorEffect } from "./actions";
 import { step, type StepContext } from "./reducer";
 import type { HistoryTimer } from "./history";
+import { isWorkEffect, runWork, type EditorWork, type WorkEffect } from "./work";
 import type { EditorLists, EditorState, Toast } from "./state";
 import { browserTimers, Debounce, type Timers } from "./timers";
 
@@ -30,6 +31,8 @@ export interface EditorDeps extends StepContext {
   releaseLatch(): void;
   /** Runs work after the next frame is painted (the picture first, its thumbnail later). */
   afterPaint?(work: () => void): void;
+  /** The work the actions save, copy, export, templates and galleries start. */
+  work: EditorWork;
   timers?: Timers;
 }
 
@@ -39,6 +42,8 @@ export interface EditorStore {
   getState(): EditorState;
   dispatch(action: EditorAction): void;
   subscribe(listener: Listener): () => void;
+  /** Resolves once the work started so far has ended and reported back. */
+  whenIdle(): Promise<void>;
   /** Cancels the waiting timers (the toast's, the history's and the shortcut latch's). */
   dispose(): void;
 }
@@ -86,7 +91,21 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
       });
   }
 
+  const running = new Set<Promise<void>>();
+
+  function startWork(effect: WorkEffect): void {
+    const ctx = { getState: () => state, dispatch, readLists: deps.readLists };
+    const done: Promise<void> = runWork(effect, deps.work, ctx)
+      .catch((error: unknown) => console.warn(`[editor] ${effect.type} failed:`, error))
+      .finally(() => running.delete(done));
+    running.add(done);
+  }
+
   function run(effect: EditorEffect): void {
+    if (isWorkEffect(effect)) {
+      startWork(effect);
+      return;
+    }
     switch (effect.type) {
       case "addCapture":
         if (effect.afterPaint) afterPaint(() => storeCapture(effect.url, effect.announceFull));
@@ -131,6 +150,9 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
   return {
     getState: () => state,
     dispatch,
+    async whenIdle() {
+      while (running.size > 0) await Promise.all([...running]);
+    },
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);
