@@ -14,12 +14,12 @@ import {
   backdropStyle,
   boxStyle,
   contentStyle,
-  filterCss,
   groupStyle,
   pictureStyle,
   viewTransformCss,
   type CssStyle,
 } from "../../src/app/lib/render/preview-css";
+import { filterText } from "../../src/app/lib/edit/rules";
 import { fitBox, fitView, zoomView } from "../../src/app/lib/render/preview-view";
 import { installHarness } from "../../tests/pages/render/harness-page";
 
@@ -197,7 +197,7 @@ async function floorTimes(image: string): Promise<{ wheel: Times; slider: Times 
     layer.style.transform = viewTransformCss(view);
   });
   const slider = await measure((i) => {
-    img.style.filter = filterCss(brightnessAt(i), 100, 100);
+    img.style.filter = filterText(brightnessAt(i), 100, 100);
   });
   area.remove();
   return { wheel, slider };

@@ -5,7 +5,8 @@ import { ColorSwatch } from "../../components/color-swatch";
 import { SectionLabel } from "../../components/section-label";
 import { SliderControl } from "../../components/slider-control";
 import type { AspectRatioId, BgType } from "../../lib/edit/params";
-import { aspectRatios, backgroundCss, backgroundPresets } from "../../lib/edit/presets";
+import { aspectRatios, backgroundPresets } from "../../lib/edit/presets";
+import { backgroundCss } from "../../lib/edit/rules";
 import { activeRotationPreset, rotationPresets } from "../../lib/edit/rotation-presets";
 import { useI18n } from "../../lib/i18n";
 

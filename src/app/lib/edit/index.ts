@@ -1,2 +1,3 @@
 export * from "./params";
 export * from "./presets";
+export * from "./rules";

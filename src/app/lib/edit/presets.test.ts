@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { aspectRatios, backgroundCss, backgroundPresets, ratioOf } from "./presets";
+import { aspectRatios, backgroundPresets, ratioOf } from "./presets";
+import { backgroundCss } from "./rules";
 
 describe("backgroundCss", () => {
   it.each<[string, string, string[] | undefined, string]>([

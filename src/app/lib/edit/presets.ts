@@ -39,27 +39,3 @@ export const aspectRatios: readonly AspectRatio[] = [
 export function ratioOf(id: string): number | null {
   return aspectRatios.find((a) => a.id === id)?.ratio ?? null;
 }
-
-function gradient(colors: readonly string[]): string {
-  return `linear-gradient(135deg, ${colors.join(", ")})`;
-}
-
-/**
- * The CSS background of the box; "" for no background. One custom colour is a plain colour, two
- * or three are a gradient from the top-left towards the bottom-right corner.
- */
-export function backgroundCss(bgType: string, customColors?: readonly string[]): string {
-  if (bgType === "none") return "";
-  if (bgType === "custom") {
-    // Stored settings are used as they are, so an entry may be anything: keep only real colour texts.
-    const colors = (customColors ?? defaultCustomColors).filter(
-      (c): c is string => typeof c === "string" && c !== "",
-    );
-    if (colors.length === 0) return "";
-    if (colors.length === 1) return colors[0]!;
-    return gradient(colors);
-  }
-  const preset = backgroundPresets.find((p) => p.id === bgType);
-  if (!preset || preset.colors.length === 0) return "";
-  return gradient(preset.colors);
-}

@@ -4,17 +4,8 @@
 import type { EditParams } from "../edit/params";
 import { canvasFilterWorks } from "./capabilities";
 import { filterPixels } from "./color-filter";
-import {
-  boxFill,
-  boxLayout,
-  filterText,
-  isIdentityFilter,
-  planeRotation,
-  shadowStyle,
-  stopOffset,
-  type BoxLayout,
-  type PlaneRotation,
-} from "./geometry";
+import { boxFill, filterText, isIdentityFilter, shadowOf, stopOffset } from "../edit/rules";
+import { boxLayout, planeRotation, type BoxLayout, type PlaneRotation } from "./geometry";
 import { createCanvas, loadImage } from "./image";
 
 /** What the canvas renderer reads of an edit, plus the output pixels per box pixel. */
@@ -102,7 +93,7 @@ export type Frame = [number, number, number, number, number, number];
  * this cheap on big pictures; beyond three blur radii a Gaussian blur adds nothing.
  */
 function drawShadow(ctx: CanvasRenderingContext2D, box: BoxLayout, o: RenderOptions, frame: Frame): void {
-  const shadow = shadowStyle(o.shadow);
+  const shadow = shadowOf(o.shadow);
   const r = Math.min(o.roundedCorner, box.width / 2, box.height / 2);
   if (!shadow || !(r > 0)) return;
   const [a, b, c, d] = frame;
@@ -134,7 +125,7 @@ function drawShadow(ctx: CanvasRenderingContext2D, box: BoxLayout, o: RenderOpti
     ctx.shadowOffsetX = offsetX;
     ctx.shadowOffsetY = offsetY;
     ctx.shadowBlur = shadow.blur * unit;
-    ctx.shadowColor = shadow.color;
+    ctx.shadowColor = `rgba(0,0,0,${shadow.alpha})`;
     ctx.fillStyle = "#000000";
     roundedRectPath(ctx, left, top, right - left, bottom - top, r);
     ctx.fill();
@@ -150,6 +141,7 @@ function drawShadow(ctx: CanvasRenderingContext2D, box: BoxLayout, o: RenderOpti
 
 function drawBackground(ctx: CanvasRenderingContext2D, box: BoxLayout, o: RenderOptions): void {
   const fill = boxFill(o.bgType, o.customColors);
+  if (fill === null) return;
   if (fill.kind === "gradient") {
     const gradient = ctx.createLinearGradient(0, 0, box.width, box.height);
     fill.colors.forEach((color, i) => gradient.addColorStop(stopOffset(i, fill.colors.length), color));
@@ -237,7 +229,7 @@ export function drawEdit(
   }
 
   drawShadow(ctx, box, o, frame);
-  if (o.bgType !== "none") drawBackground(ctx, box, o);
+  drawBackground(ctx, box, o);
   const clipped = o.roundedCorner > 0;
   if (clipped) {
     ctx.save();

@@ -1,14 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  boxFill,
-  boxLayout,
-  filterText,
-  gradientColors,
-  normalizeDegrees,
-  planeRotation,
-  shadowStyle,
-  stopOffset,
-} from "./geometry";
+import { boxLayout, normalizeDegrees, planeRotation } from "./geometry";
 
 describe("boxLayout", () => {
   it("without a background the box is the picture, whatever the padding", () => {
@@ -93,48 +84,5 @@ describe("planeRotation", () => {
 
   it("turns clockwise by the normalised angle", () => {
     expect(planeRotation(-90, 10, 10)!.radians).toBeCloseTo((3 * Math.PI) / 2, 12);
-  });
-});
-
-describe("boxFill", () => {
-  it("a gradient text gives its colours in order", () => {
-    expect(boxFill("g5", undefined)).toEqual({ kind: "gradient", colors: ["#f7797d", "#FBD786", "#C6C9FF"] });
-  });
-
-  it("a single custom colour is a plain fill of the first custom colour", () => {
-    expect(boxFill("custom", ["#123456", "", ""])).toEqual({ kind: "solid", color: "#123456" });
-  });
-
-  it("a single custom colour that is not the first gives white (the first entry is empty)", () => {
-    expect(boxFill("custom", ["", "#123456", ""])).toEqual({ kind: "solid", color: "#ffffff" });
-  });
-
-  it("no colour at all gives white", () => {
-    expect(boxFill("custom", ["", "", ""])).toEqual({ kind: "solid", color: "#ffffff" });
-    expect(boxFill("g42", [])).toEqual({ kind: "solid", color: "#ffffff" });
-  });
-
-  it("parses the gradient list up to the last parenthesis", () => {
-    expect(gradientColors("linear-gradient(135deg,#111111,  #222222 )")).toEqual(["#111111", "#222222"]);
-    expect(gradientColors("linear-gradient(90deg, #111111, #222222)")).toBeNull();
-  });
-
-  it("spreads the stops evenly from 0 to 1", () => {
-    expect([0, 1, 2].map((i) => stopOffset(i, 3))).toEqual([0, 0.5, 1]);
-    expect(stopOffset(0, 1)).toBe(0);
-  });
-});
-
-describe("shadow and filter texts", () => {
-  it("strength 40 is 4 px down, 12 px blur, opacity 0.12; 0 is none", () => {
-    const s = shadowStyle(40)!;
-    expect(s.offsetY).toBeCloseTo(4, 12);
-    expect(s.blur).toBeCloseTo(12, 12);
-    expect(s.color).toMatch(/^rgba\(0,0,0,0\.12\d*\)$/);
-    expect(shadowStyle(0)).toBeNull();
-  });
-
-  it("names the filters in order", () => {
-    expect(filterText(120, 90, 150)).toBe("brightness(120%) contrast(90%) saturate(150%)");
   });
 });

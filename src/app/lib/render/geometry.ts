@@ -1,7 +1,9 @@
-// Pure geometry of a rendered edit: the size of the box, where the picture goes in it, the canvas
-// of a plane rotation, and how the box is filled. All lengths are box pixels unless named "canvas".
+// Pure geometry of a rendered edit: the size of the box, where the picture goes in it and the
+// canvas of a plane rotation. All lengths are box pixels unless named "canvas". The padding, fill,
+// shadow and filter rules are the edit's own (edit/rules.ts), shared with the preview's CSS.
 
-import { backgroundCss, ratioOf } from "../edit/presets";
+import { ratioOf } from "../edit/presets";
+import { paddingOf } from "../edit/rules";
 
 export interface Rect {
   x: number;
@@ -41,7 +43,7 @@ export function boxLayout(pictureWidth: number, pictureHeight: number, input: Bo
   const scale = input.scale ?? 1;
   const w = pictureWidth;
   const h = pictureHeight;
-  const pad = input.bgType !== "none" ? input.padding : 0;
+  const pad = paddingOf(input.bgType, input.padding);
   const ratio = ratioOf(input.aspectRatio);
   let W = w + 2 * pad;
   let H = h + 2 * pad;
@@ -111,52 +113,4 @@ export function planeRotation(
     canvasWidth: Math.round((boxWidth * c + boxHeight * s) * scale),
     canvasHeight: Math.round((boxWidth * s + boxHeight * c) * scale),
   };
-}
-
-export type BoxFill = { kind: "gradient"; colors: string[] } | { kind: "solid"; color: string };
-
-/** The colours of a "linear-gradient(135deg, …)" text, or null when the text has another form. */
-export function gradientColors(css: string): string[] | null {
-  const match = /^linear-gradient\(135deg,\s*([\s\S]*)\)/.exec(css);
-  if (!match) return null;
-  return match[1]!.split(",").map((part) => part.trim());
-}
-
-/**
- * How the canvas fills the box: the gradient of the background text along the box's diagonal,
- * or else one plain colour (the first custom colour, white when there is none).
- */
-export function boxFill(bgType: string, customColors: readonly string[] | undefined): BoxFill {
-  const css = backgroundCss(bgType, customColors);
-  const colors = css.startsWith("linear-gradient") ? gradientColors(css) : null;
-  if (colors) return { kind: "gradient", colors };
-  const first = customColors?.[0];
-  return { kind: "solid", color: typeof first === "string" && first !== "" ? first : "#ffffff" };
-}
-
-/** Position of colour stop i of n along the gradient. */
-export function stopOffset(i: number, n: number): number {
-  return i / Math.max(n - 1, 1);
-}
-
-export interface ShadowStyle {
-  offsetY: number;
-  blur: number;
-  color: string;
-}
-
-/** The box shadow of strength s; null for no shadow. */
-export function shadowStyle(shadow: number): ShadowStyle | null {
-  if (!(shadow > 0)) return null;
-  return { offsetY: 0.1 * shadow, blur: 0.3 * shadow, color: `rgba(0,0,0,${0.003 * shadow})` };
-}
-
-/** The canvas filter text of the three picture filters. */
-export function filterText(brightness: number, contrast: number, saturation: number): string {
-  return `brightness(${brightness}%) contrast(${contrast}%) saturate(${saturation}%)`;
-}
-
-/** True when the three filters leave every pixel as it is. */
-export function isIdentityFilter(brightness: number, contrast: number, saturation: number): boolean {
-  return brightness === 100 && contrast === 100 && saturation === 100;
 }

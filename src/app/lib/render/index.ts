@@ -10,7 +10,8 @@ export {
   type ExportOptions,
   type DeliverExport,
 } from "./edited-image";
-export { backgroundCss, backgroundPresets, aspectRatios } from "../edit/presets";
+export { backgroundPresets, aspectRatios } from "../edit/presets";
+export { backgroundCss } from "../edit/rules";
 export * from "./preview-css";
 export * from "./preview-view";
 export * from "./devices";

@@ -1,10 +1,12 @@
 // The live preview's CSS: every style the preview derives from the edit settings, as plain texts.
 // The preview component, the snapshot path and the browser tests all take their styles from here,
 // so what the preview shows, what a snapshot draws and what the tests compare cannot drift apart.
-// The canvas path draws the same edit from the same numbers (shadow 0.1·s / 0.3·s / 0.003·s).
+// The rules themselves (padding, fill, shadow, filters) are the edit's (edit/rules.ts): the canvas
+// renderer reads the same descriptions, this file only writes them as CSS.
 
 import type { EditParams } from "../edit/params";
-import { backgroundCss, ratioOf } from "../edit/presets";
+import { ratioOf } from "../edit/presets";
+import { backgroundCss, filterText, paddingOf, shadowOf } from "../edit/rules";
 import { previewPerspective, type Rotation3d } from "./projective";
 
 /** A style as plain CSS texts under camelCase names: fits React's `style` and `element.style`. */
@@ -22,18 +24,15 @@ export function transform3dCss(rotateX: number, rotateY: number, rotateZ: number
   return `perspective(${previewPerspective}px) rotateX(${rotateX}deg) rotateY(${rotateY}deg) rotateZ(${rotateZ}deg)`;
 }
 
-/** Shadow of strength s: straight down 0.1·s px, blur 0.3·s px, black at opacity 0.003·s. */
+/** The box shadow of strength s (see `shadowOf`) as CSS. */
 export function shadowCss(shadow: number): string {
-  if (!(shadow > 0)) return "none";
-  return `0 ${cssNumber(0.1 * shadow)}px ${cssNumber(0.3 * shadow)}px rgba(0,0,0,${cssNumber(0.003 * shadow)})`;
+  const s = shadowOf(shadow);
+  if (!s) return "none";
+  return `0 ${cssNumber(s.offsetY)}px ${cssNumber(s.blur)}px rgba(0,0,0,${cssNumber(s.alpha)})`;
 }
 
 export function borderCss(borderWidth: number, borderColor: string): string {
   return borderWidth > 0 ? `${borderWidth}px solid ${borderColor}` : "none";
-}
-
-export function filterCss(brightness: number, contrast: number, saturation: number): string {
-  return `brightness(${brightness}%) contrast(${contrast}%) saturate(${saturation}%)`;
 }
 
 /** The box's background: the background text of the edit, "none" for no background. */
@@ -52,7 +51,7 @@ export function boxStyle(p: BoxCssInput): CssStyle {
     overflow: "hidden",
     boxSizing: "border-box",
     background: boxBackgroundCss(p.bgType, p.customColors),
-    padding: `${p.bgType !== "none" ? p.padding : 0}px`,
+    padding: `${paddingOf(p.bgType, p.padding)}px`,
     borderRadius: `${p.roundedCorner}px`,
     boxShadow: shadowCss(p.shadow),
     border: borderCss(p.borderWidth, p.borderColor),
@@ -74,7 +73,7 @@ export function pictureStyle(p: PictureCssInput): CssStyle {
     display: "block",
     width: "100%",
     height: "auto",
-    filter: filterCss(p.brightness, p.contrast, p.saturation),
+    filter: filterText(p.brightness, p.contrast, p.saturation),
   };
   if (ratio !== null) {
     style.objectFit = "contain";
