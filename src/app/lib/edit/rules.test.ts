@@ -1,10 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { fakePicture, installFakeCanvas, installFakeImages, type FakeCanvasWorld, type FakeImages } from "../../../../tests/pages/unit/fakes/canvas";
-import { resetCapabilities, setCanvasFilterWorks } from "../render/capabilities";
-import { renderEditCanvas } from "../render/canvas";
-import { renderOptionsOf } from "../render/edited-image";
-import { boxStyle } from "../render/preview-css";
-import { defaultEditParams } from "./params";
+import { describe, expect, it } from "vitest";
 import { boxFill, fillCss, filterText, paddingOf, shadowOf, stopOffset, type BoxFill } from "./rules";
 
 describe("boxFill", () => {
@@ -46,35 +40,5 @@ describe("shadow, padding and filters", () => {
 
   it("names the filters in order", () => {
     expect(filterText(120, 90, 150)).toBe("brightness(120%) contrast(90%) saturate(150%)");
-  });
-});
-
-// The preview and an export read the same rule: what the box shows is what the canvas fills.
-describe("the preview and the canvas agree", () => {
-  let canvas: FakeCanvasWorld;
-  let images: FakeImages;
-  beforeEach(() => {
-    canvas = installFakeCanvas();
-    images = installFakeImages();
-    resetCapabilities();
-    setCanvasFilterWorks(true);
-  });
-  afterEach(() => {
-    canvas.restore();
-    images.restore();
-    resetCapabilities();
-  });
-
-  it.each<[string, string, string[]]>([
-    ["one custom colour not first", "custom", ["", "#123456", ""]],
-    ["one custom colour first", "custom", ["#abcdef", "", ""]],
-    ["custom, every entry empty", "custom", ["", "", ""]],
-    ["an unknown preset", "g42", []],
-  ])("%s", async (_name, bgType, customColors) => {
-    const params = { ...defaultEditParams(), bgType: bgType as "custom", customColors, roundedCorner: 0, shadow: 0 };
-    const css = boxStyle(params).background;
-    await renderEditCanvas(fakePicture(100, 80), renderOptionsOf(params));
-    const filled = canvas.contexts[0]!.calls.filter((c) => c.name === "fill").map((c) => c.args[0]);
-    expect(filled).toEqual(css === "none" ? [] : [css]);
   });
 });

@@ -4,6 +4,7 @@ import { defaultEditParams } from "../edit/params";
 import { resetCapabilities, setCanvasFilterWorks } from "./capabilities";
 import { renderEditCanvas, roundedRectPath, type RenderOptions } from "./canvas";
 import { renderOptionsOf } from "./edited-image";
+import { boxStyle } from "./preview-css";
 
 let canvas: FakeCanvasWorld;
 let images: FakeImages;
@@ -218,5 +219,21 @@ describe("roundedRectPath", () => {
     expect(rec.calls.filter((c) => c.name === "arcTo").map((c) => c.args[4])).toEqual([15, 15, 15, 15]);
     expect(rec.calls.at(-1)!.name).toBe("closePath");
     expect(names(rec)).not.toContain("fill");
+  });
+});
+
+// The preview and an export read the same fill rule: what the box shows is what the canvas fills.
+describe("the preview and the canvas agree", () => {
+  it.each<[string, string, string[]]>([
+    ["one custom colour not first", "custom", ["", "#123456", ""]],
+    ["one custom colour first", "custom", ["#abcdef", "", ""]],
+    ["custom, every entry empty", "custom", ["", "", ""]],
+    ["an unknown preset", "g42", []],
+  ])("%s", async (_name, bgType, customColors) => {
+    const params = { ...defaultEditParams(), bgType: bgType as "custom", customColors, roundedCorner: 0, shadow: 0 };
+    const css = boxStyle(params).background;
+    await renderEditCanvas(fakePicture(100, 80), renderOptionsOf(params));
+    const filled = canvas.contexts[0]!.calls.filter((c) => c.name === "fill").map((c) => c.args[0]);
+    expect(filled).toEqual(css === "none" ? [] : [css]);
   });
 });
