@@ -1,5 +1,6 @@
-// The actions that render the current edit and put the result somewhere: the edited list, the
-// mockups list, the clipboard, a file. Each reads the editor's state when it runs.
+// The work behind the actions that render the current edit and put the result somewhere: the
+// edited list, the mockups list, the clipboard, a file. The store runs them as effects (work.ts);
+// each reads the editor's state when it runs and reports its outcome by dispatching.
 
 import type { EditParams } from "../edit/params";
 import type { ExportFormat } from "../render/edited-image";
