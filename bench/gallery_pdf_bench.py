@@ -58,10 +58,12 @@ const started = performance.now();
 button.click();
 const shown = new Map();
 const watched = new Set();
+let gridAt = null, loadedAt = null;
 return await new Promise((done) => {
   const frame = () => {
     const grid = document.querySelector("[data-testid=gallery-grid]");
     if (grid && grid.children.length === %d) {
+      gridAt ??= performance.now() - started;
       const box = grid.parentElement.getBoundingClientRect();
       const tiles = [...grid.children].filter((t) => {
         const r = t.getBoundingClientRect();
@@ -71,11 +73,12 @@ return await new Promise((done) => {
         const img = tile.querySelector("img");
         if (watched.has(i) || !img.complete || img.naturalWidth === 0) return;
         watched.add(i);
+        loadedAt ??= performance.now() - started;
         img.decode().catch(() => undefined).then(() => requestAnimationFrame(() => shown.set(i, performance.now() - started)));
       });
       if (tiles.length > 0 && shown.size === tiles.length) {
         const img = tiles[0].querySelector("img");
-        done({ times: tiles.map((_, i) => shown.get(i)), srcChars: img.src.length, natural: [img.naturalWidth, img.naturalHeight] });
+        done({ times: tiles.map((_, i) => shown.get(i)), gridAt, loadedAt, srcChars: img.src.length, natural: [img.naturalWidth, img.naturalHeight] });
         return;
       }
     }
@@ -181,6 +184,8 @@ def main():
         print(f"tiles for {COUNT} older records, made in the background: all kept {tile_pass:.1f} s after the start")
         print(f"gallery of {COUNT}, click to the frame painting a tile's picture ({len(opens)} opens, {visible} tiles visible; "
               f"tile picture {first_open['natural'][0]}x{first_open['natural'][1]}, {first_open['srcChars'] / 1000:.0f} k chars):")
+        print(f"  grid in the page: median {statistics.median(o['gridAt'] for o in opens):.0f} ms, first picture loaded: "
+              f"median {statistics.median(o['loadedAt'] for o in opens):.0f} ms")
         print(f"  first tile: median {statistics.median(firsts):.0f} ms (first open {firsts[0]:.0f}, max {max(firsts):.0f}; goal <= 150 ms)")
         print(f"  every visible tile: median {statistics.median(lasts):.0f} ms (first open {lasts[0]:.0f}, max {max(lasts):.0f}; goal <= 250 ms)")
         print(f"  (the tiles' entry animation then fades tile k in from 40 x k ms to 40 x k + 300 ms, by design)")
