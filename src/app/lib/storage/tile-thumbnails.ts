@@ -118,7 +118,7 @@ export class TileThumbnails {
     await this.ensure(records);
   }
 
-  /** Settles once nothing is queued or being made (tests and benchmarks). */
+  /** Settles once nothing is queued or being made (tests). */
   async idle(): Promise<void> {
     while (this.queued.size > 0 || this.making.size > 0) await new Promise((done) => setTimeout(done, 5));
   }
