@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
-"""Gallery benchmark in the real app under Xvfb: the PDF export of 30 stored 1920 x 1080 JPEG
-thumbnails (click to finished download; time and file size) beside img2pdf making a PDF of the
-same JPEG files in the same run, and the time from switching to the captures view to the first
-painted frame of its 30-tile grid. Prints figures; asserts nothing."""
+"""Gallery benchmark in the real app under Xvfb, with 30 stored 1920 x 1080 JPEG captures kept
+by an earlier run (records without tiles):
+- the background pass that gives the older records their tile pictures (after the first start);
+- after a restart, opening the captures view: from the click to the frame that paints each
+  visible tile's picture (first tile and the last of the visible ones), and the memory (PSS of
+  the app and its web processes) that opening it adds;
+- the PDF export (click to finished download; time and file size, checked by poppler) beside
+  img2pdf making a PDF of the same JPEG files in the same run.
+Prints figures; asserts nothing."""
 
 import base64
 import json
@@ -16,6 +21,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/integration"))
 from harness import App, Display, store_pictures, wait_until  # noqa: E402
+from app_processes import descendants, wait_idle  # noqa: E402
+from startup_bench import pss_kib  # noqa: E402
 
 COUNT = 30
 RUNS = int(os.environ.get("BENCH_RUNS", "3"))
@@ -41,21 +48,63 @@ localStorage.setItem("lumacrest_lang", "en");
 return true;
 """
 
-# Switches to a view by its pill and answers the time to the first frame painted with the grid.
-SWITCH = """
-const button = [...document.querySelectorAll("nav button")].find((b) => b.textContent.trim() === %s);
+# Switches to the captures view by its pill and answers, per visible tile (in grid order), the
+# time from the click to the animation frame after its picture was decoded: the frame that
+# paints it. The tiles' staggered entry (0.04 s per position, 0.3 s fade) is the page's design
+# and is reported apart.
+OPEN_GALLERY = """
+const button = [...document.querySelectorAll("nav button")].find((b) => b.textContent.trim() === "Captures");
 const started = performance.now();
 button.click();
-await new Promise((done) => {
-  const check = () => {
+const shown = new Map();
+const watched = new Set();
+let gridAt = null, loadedAt = null;
+return await new Promise((done) => {
+  const frame = () => {
     const grid = document.querySelector("[data-testid=gallery-grid]");
-    if (%s ? grid && grid.querySelectorAll("img").length === 30 : !grid) requestAnimationFrame(() => done());
-    else requestAnimationFrame(check);
+    if (grid && grid.children.length === %d) {
+      gridAt ??= performance.now() - started;
+      const box = grid.parentElement.getBoundingClientRect();
+      const tiles = [...grid.children].filter((t) => {
+        const r = t.getBoundingClientRect();
+        return r.bottom > box.top && r.top < Math.min(box.bottom, innerHeight);
+      });
+      tiles.forEach((tile, i) => {
+        const img = tile.querySelector("img");
+        if (watched.has(i) || !img.complete || img.naturalWidth === 0) return;
+        watched.add(i);
+        loadedAt ??= performance.now() - started;
+        img.decode().catch(() => undefined).then(() => requestAnimationFrame(() => shown.set(i, performance.now() - started)));
+      });
+      if (tiles.length > 0 && shown.size === tiles.length) {
+        const img = tiles[0].querySelector("img");
+        done({ times: tiles.map((_, i) => shown.get(i)), gridAt, loadedAt, srcChars: img.src.length, natural: [img.naturalWidth, img.naturalHeight] });
+        return;
+      }
+    }
+    requestAnimationFrame(frame);
   };
-  check();
+  frame();
 });
-return performance.now() - started;
 """
+
+BACK_TO_EDITOR = """
+[...document.querySelectorAll("nav button")].find((b) => b.textContent.trim() === "Editor").click();
+await new Promise((done) => { const check = () => document.querySelector("[data-testid=gallery-grid]") ? requestAnimationFrame(check) : done(); check(); });
+return true;
+"""
+
+TILES_KEPT = """
+const db = await new Promise((ok, fail) => { const r = indexedDB.open("lumacrest_tiles", 1); r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error); r.onupgradeneeded = () => r.result.createObjectStore("tiles"); });
+const count = await new Promise((ok) => { const q = db.transaction("tiles").objectStore("tiles").count(); q.onsuccess = () => ok(q.result); q.onerror = () => ok(-1); });
+db.close();
+return count;
+"""
+
+
+def app_pss_mb(app):
+    return sum(pss_kib(pid) for pid in descendants(app.process.pid)) / 1024
+
 
 CLICK_EXPORT = """
 const button = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Export PDF");
@@ -85,18 +134,30 @@ def main():
         app.eval("main", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 50); return true;")
         app.wait_exit(30)
         app.stop()
-        # A new start reads the stored captures, as after any restart.
+        # The first start after them: the background pass makes the older records' tiles.
+        started = time.monotonic()
+        app = App(display, home=app.home).start()
+        wait_until(lambda: app.eval("main", TILES_KEPT) == COUNT, timeout=120, interval=0.1, what="the tiles")
+        tile_pass = time.monotonic() - started
+        app.eval("main", "setTimeout(() => window.__LUMACREST__.invoke('quit_app'), 50); return true;")
+        app.wait_exit(30)
+        app.stop()
+
+        # Every later start: the tiles are kept.
         app = App(display, home=app.home).start()
         wait_until(lambda: app.eval("main", "return !!document.querySelector('nav button');"), timeout=60, what="editor")
+        wait_idle(app.process.pid, timeout=30)
+        before = app_pss_mb(app)
+        first_open = app.eval("main", OPEN_GALLERY % COUNT, timeout=60)
+        wait_idle(app.process.pid, timeout=30)
+        after = app_pss_mb(app)
+        opens = [first_open]
+        for _ in range(SWITCHES - 1):
+            app.eval("main", BACK_TO_EDITOR)
+            opens.append(app.eval("main", OPEN_GALLERY % COUNT, timeout=60))
 
-        paints = []
-        for _ in range(SWITCHES):
-            paints.append(app.eval("main", SWITCH % (json.dumps("Captures"), "true")))
-            app.eval("main", SWITCH % (json.dumps("Editor"), "false"))
-
-        ours, our_sizes = [], []
+        ours, our_sizes, our_pages = [], [], []
         downloads = os.path.join(app.home, "Downloads")
-        app.eval("main", SWITCH % (json.dumps("Captures"), "true"))
         for run in range(RUNS):
             target = os.path.join(downloads, "Captures.pdf" if run == 0 else f"Captures ({run}).pdf")
             started = time.monotonic()
@@ -104,6 +165,8 @@ def main():
             wait_until(lambda: pdf_done(target), timeout=120, interval=0.01, what="the PDF")
             ours.append((time.monotonic() - started) * 1000)
             our_sizes.append(os.path.getsize(target))
+            listing = subprocess.run(["pdfimages", "-list", target], capture_output=True, text=True).stdout
+            our_pages.append(sum(1 for row in listing.splitlines()[2:] if row.split()[8:9] == ["jpeg"]))
         app.stop()
         shutil.rmtree(app.home, ignore_errors=True)
 
@@ -115,14 +178,25 @@ def main():
             theirs.append((time.monotonic() - started) * 1000)
         their_size = os.path.getsize(os.path.join(work, "img2pdf0.pdf"))
 
+        firsts = [o["times"][0] for o in opens]
+        lasts = [max(o["times"]) for o in opens]
+        visible = len(first_open["times"])
+        print(f"tiles for {COUNT} older records, made in the background: all kept {tile_pass:.1f} s after the start")
+        print(f"gallery of {COUNT}, click to the frame painting a tile's picture ({len(opens)} opens, {visible} tiles visible; "
+              f"tile picture {first_open['natural'][0]}x{first_open['natural'][1]}, {first_open['srcChars'] / 1000:.0f} k chars):")
+        print(f"  grid in the page: median {statistics.median(o['gridAt'] for o in opens):.0f} ms, first picture loaded: "
+              f"median {statistics.median(o['loadedAt'] for o in opens):.0f} ms")
+        print(f"  first tile: median {statistics.median(firsts):.0f} ms (first open {firsts[0]:.0f}, max {max(firsts):.0f}; goal <= 150 ms)")
+        print(f"  every visible tile: median {statistics.median(lasts):.0f} ms (first open {lasts[0]:.0f}, max {max(lasts):.0f}; goal <= 250 ms)")
+        print(f"  (the tiles' entry animation then fades tile k in from 40 x k ms to 40 x k + 300 ms, by design)")
+        print(f"  memory added by the first open: {after - before:.0f} MB PSS ({before:.0f} -> {after:.0f} MB; goal <= 40 MB)")
         print(f"gallery PDF export, {COUNT} stored 1920x1080 JPEG thumbnails ({sum(sizes) / 1e6:.2f} MB of JPEG):")
         print(f"  LumaCrest (click to finished download): median {statistics.median(ours):.0f} ms "
-              f"(runs {', '.join(f'{t:.0f}' for t in ours)}), file {our_sizes[0] / 1e6:.2f} MB")
+              f"(runs {', '.join(f'{t:.0f}' for t in ours)}), file {our_sizes[0] / 1e6:.2f} MB, "
+              f"JPEG pictures in it {our_pages[0]} / {COUNT}")
         print(f"  img2pdf (same files, A4): median {statistics.median(theirs):.0f} ms, file {their_size / 1e6:.2f} MB")
-        print(f"  time ratio {statistics.median(ours) / statistics.median(theirs):.2f}x (goal <= 2x), "
-              f"size ratio {our_sizes[0] / their_size:.3f}x (goal <= 1.1x)")
-        print(f"gallery of {COUNT} items, switch to first paint of the grid: median {statistics.median(paints):.1f} ms "
-              f"(min {min(paints):.1f}, max {max(paints):.1f}, {len(paints)} switches; goal < 100 ms)")
+        print(f"  time ratio {statistics.median(ours) / statistics.median(theirs):.2f}x (goal <= 1.5x), "
+              f"size ratio {our_sizes[0] / their_size:.3f}x (goal <= 1.05x)")
     finally:
         display.stop()
         shutil.rmtree(work, ignore_errors=True)

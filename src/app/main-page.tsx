@@ -3,7 +3,7 @@ import type { Root } from "react-dom/client";
 import { renderPage } from "./components/root-layout";
 import { initialStep } from "./lib/onboarding/router";
 import { readSetting } from "./lib/settings";
-import { loadPictureStorage, storageKeys } from "./lib/storage";
+import { loadPictureStorage, startTileThumbnails, storageKeys } from "./lib/storage";
 import { PageRouter } from "./onboarding/page-router";
 
 const loadEditor = (): Promise<ComponentType> => import("./editor/editor").then((module) => module.Editor);
@@ -32,5 +32,7 @@ export async function startMainPage(): Promise<Root> {
   // frame back): the onboarding's last step then opens an editor that is already here.
   const afterFirstFrame = (work: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(work)));
   if (!returning) afterFirstFrame(() => void loadEditor().catch(() => undefined));
+  // Gallery tiles for the records kept before tiles were, made while the page is idle.
+  afterFirstFrame(() => void picturesLoaded.then(startTileThumbnails));
   return root;
 }

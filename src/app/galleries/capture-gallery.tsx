@@ -3,6 +3,7 @@ import { useCallback, useMemo, useState, type CSSProperties, type KeyboardEvent,
 import { useI18n } from "../lib/i18n";
 import { dateFilterIds, exportItemsToPdf, filterByDate, filterCounter, type DateFilterId } from "../lib/gallery";
 import { ContextMenu } from "./context-menu";
+import { useTileThumbnails } from "./use-tile-thumbnails";
 
 export interface GalleryItem {
   id: string;
@@ -56,6 +57,7 @@ export function CaptureGallery<T extends GalleryItem>({
     [lang],
   );
   const closeMenu = useCallback(() => setMenu(null), []);
+  const tilePicture = useTileThumbnails(items);
 
   if (items.length === 0) {
     return (
@@ -115,10 +117,10 @@ export function CaptureGallery<T extends GalleryItem>({
                 style={{ ...tileStyle, animationDelay: `${index * 0.04}s` }}
               >
                 <img
-                  src={item.previewUrl ?? item.dataUrl}
+                  // A picture of about twice the tile's size: decoded at that size, not at 1920 px.
+                  src={tilePicture(item)}
                   alt="capture"
                   draggable={false}
-                  // Thirty full-size thumbnails: the grid paints first, the pictures follow.
                   decoding="async"
                   loading="lazy"
                   className="size-full object-contain"

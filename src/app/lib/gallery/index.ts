@@ -1,4 +1,5 @@
 export { dateFilterIds, filterByDate, filterCounter, maxAgeMs, type DateFilterId } from "./date-filter";
+export { readImageHeader, type ImageHeader } from "./image-header";
 export { placeOnPage, sniffImageFormat, type PdfImageFormat, type PlacedImage } from "./pdf-layout";
-export { buildPdf, decodePicture, exportItemsToPdf, loadPdfWriter, type PdfItem } from "./pdf-export";
+export { buildPdf, exportItemsToPdf, loadPdfWriter, readPicture, type PdfItem, type PdfPicture } from "./pdf-export";
 export { downloadAll, downloadUrl, saveAllFiles, saveAllPrefix, type GalleryViewId, type SaveAllFile } from "./save-all";

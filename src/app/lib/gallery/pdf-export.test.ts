@@ -7,19 +7,19 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { jsPDF } from "jspdf";
 import { afterAll, describe, expect, it } from "vitest";
-import { buildPdf, type DecodedPicture } from "./pdf-export";
+import { buildPdf, type PdfPicture } from "./pdf-export";
 
 const dir = mkdtempSync(join(tmpdir(), "lumacrest-pdf-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
-function picture(width: number, height: number, type: "jpeg" | "png"): DecodedPicture & { bytes: Buffer } {
+function picture(width: number, height: number, type: "jpeg" | "png"): PdfPicture & { bytes: Buffer } {
   const bytes = execFileSync("convert", ["-size", `${width}x${height}`, "xc:#ff0000", `${type}:-`]);
   // Stored thumbnails are JPEG data; the label does not decide how they are placed.
   const dataUrl = `data:image/png;base64,${bytes.toString("base64")}`;
   return { dataUrl, format: type === "jpeg" ? "JPEG" : "PNG", width, height, bytes };
 }
 
-function writePdf(name: string, pictures: DecodedPicture[]): string {
+function writePdf(name: string, pictures: PdfPicture[]): string {
   const path = join(dir, name);
   writeFileSync(path, Buffer.from(buildPdf(jsPDF, pictures).output("arraybuffer")));
   return path;

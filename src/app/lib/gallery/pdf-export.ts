@@ -2,14 +2,16 @@
 // embedded in the encoding its data has (JPEG thumbnails stay JPEG bytes, never re-encoded).
 
 import type { jsPDF } from "jspdf";
-import { placeOnPage, sniffImageFormat, type PdfImageFormat } from "./pdf-layout";
+import { readDataUrlHeader } from "./image-header";
+import { placeOnPage, type PdfImageFormat } from "./pdf-layout";
 import { downloadUrl } from "./save-all";
 
 export interface PdfItem {
   dataUrl: string;
 }
 
-export interface DecodedPicture {
+/** A picture with what placing it needs: its encoding and size in pixels. */
+export interface PdfPicture {
   dataUrl: string;
   format: PdfImageFormat;
   width: number;
@@ -29,20 +31,17 @@ export function loadPdfWriter(): Promise<PdfWriter> {
   return writer;
 }
 
-/** Decodes one picture; rejects when the web view cannot decode it or the writer cannot place it. */
-export function decodePicture(dataUrl: string): Promise<DecodedPicture> {
-  const format = sniffImageFormat(dataUrl);
-  if (!format) return Promise.reject(new Error("not a picture the PDF writer can place"));
-  return new Promise((resolve, reject) => {
-    const image = new Image();
-    image.onload = () => resolve({ dataUrl, format, width: image.naturalWidth, height: image.naturalHeight });
-    image.onerror = () => reject(new Error("picture cannot be decoded"));
-    image.src = dataUrl;
-  });
+/**
+ * The picture's encoding and size, read from its header: nothing is decoded. None when the data
+ * is not a picture the writer can place or its header is malformed.
+ */
+export function readPicture(dataUrl: string): PdfPicture | null {
+  const header = readDataUrlHeader(dataUrl);
+  return header && { dataUrl, ...header };
 }
 
-/** Writes the decoded pictures into a new document, one page each, in the order given. */
-export function buildPdf(Writer: PdfWriter, pictures: readonly DecodedPicture[]): jsPDF {
+/** Writes the pictures into a new document, one page each, in the order given. */
+export function buildPdf(Writer: PdfWriter, pictures: readonly PdfPicture[]): jsPDF {
   const doc = new Writer();
   const pageWidth = doc.internal.pageSize.getWidth();
   const pageHeight = doc.internal.pageSize.getHeight();
@@ -56,15 +55,15 @@ export function buildPdf(Writer: PdfWriter, pictures: readonly DecodedPicture[])
 
 /**
  * Builds a PDF of the items and downloads it as title + ".pdf". When any picture cannot be
- * decoded no document is made (the promise still resolves, to false).
+ * read no document is made (the promise still resolves, to false).
  */
 export async function exportItemsToPdf(items: readonly PdfItem[], title: string): Promise<boolean> {
   const Writer = await loadPdfWriter();
-  let pictures: DecodedPicture[];
-  try {
-    pictures = await Promise.all(items.map((item) => decodePicture(item.dataUrl)));
-  } catch {
-    return false;
+  const pictures: PdfPicture[] = [];
+  for (const item of items) {
+    const picture = readPicture(item.dataUrl);
+    if (!picture) return false;
+    pictures.push(picture);
   }
   const doc = buildPdf(Writer, pictures);
   const url = URL.createObjectURL(doc.output("blob"));

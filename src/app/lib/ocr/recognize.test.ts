@@ -57,7 +57,7 @@ describe("startRecognition", () => {
     expect(outcomes).toEqual([{ status: "done", text: "x = 1" }, { status: "error" }]);
   });
 
-  it("drops the result of a cancelled recognition, and each picture gets its own worker", async () => {
+  it("drops the result of a recognition cancelled while it reads, whose worker is ended and replaced", async () => {
     const first = deferred<string>();
     const second = deferred<string>();
     const workers = [fakeWorker(first.promise), fakeWorker(second.promise)];
@@ -65,6 +65,7 @@ describe("startRecognition", () => {
     const seen: RecognitionOutcome[] = [];
 
     const cancelFirst = startRecognition("data:old", create, (o) => seen.push(o));
+    await vi.waitFor(() => expect(workers[0].recognize).toHaveBeenCalledWith("data:old"));
     const secondDone = new Promise<void>((done) =>
       startRecognition("data:new", create, (o) => {
         seen.push(o);
@@ -75,7 +76,8 @@ describe("startRecognition", () => {
     second.resolve("new");
     first.resolve("old");
     await secondDone;
-    await vi.waitFor(() => expect(workers[0].terminate).toHaveBeenCalled());
+    expect(workers[0].terminate).toHaveBeenCalled();
+    expect(workers[1].recognize).toHaveBeenCalledWith("data:new");
     expect(seen).toEqual([{ status: "done", text: "new" }]);
     expect(create).toHaveBeenCalledTimes(2);
   });

@@ -1,4 +1,5 @@
 import type { CreateRecognitionWorker } from "./engine";
+import { recognitionEngineFor } from "./ready-worker";
 
 /** Reads the text in a picture with a worker of its own, ended also when reading fails. */
 export async function recognizeText(image: string, createWorker: CreateRecognitionWorker): Promise<string> {
@@ -14,8 +15,10 @@ export async function recognizeText(image: string, createWorker: CreateRecogniti
 export type RecognitionOutcome = { status: "done"; text: string } | { status: "error" };
 
 /**
- * Starts reading a picture; `onOutcome` is called once with the trimmed text or the failure,
- * unless the returned cancel function was called first (the picture changed or the panel closed).
+ * Starts reading a picture with the worker kept for `createWorker` (started by the first picture
+ * and reused by the later ones); `onOutcome` is called once with the trimmed text or the failure,
+ * unless the returned cancel function was called first (the picture changed or the panel closed),
+ * which also ends the work still running for it.
  */
 export function startRecognition(
   image: string,
@@ -23,7 +26,8 @@ export function startRecognition(
   onOutcome: (outcome: RecognitionOutcome) => void,
 ): () => void {
   let cancelled = false;
-  recognizeText(image, createWorker).then(
+  const run = recognitionEngineFor(createWorker).run(image);
+  run.result.then(
     (text) => {
       if (!cancelled) onOutcome({ status: "done", text: text.trim() });
     },
@@ -33,5 +37,6 @@ export function startRecognition(
   );
   return () => {
     cancelled = true;
+    run.cancel();
   };
 }

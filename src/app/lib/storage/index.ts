@@ -27,3 +27,13 @@ export {
   StorageWriteError,
 } from "./records";
 export { defaultFileName } from "./file-name";
+export {
+  queueTileThumbnail,
+  startTileThumbnails,
+  tileLimit,
+  tileThumbnails,
+  TileThumbnails,
+  type StoredTile,
+  type TileSource,
+  type TileStore,
+} from "./tile-thumbnails";

@@ -6,6 +6,7 @@ import { claimKey, isLatestClaim, removeStorage, writeStorage } from "./cache";
 import { captureListLimit, storageKeys } from "./keys";
 import { readList } from "./lists";
 import { downscaleToJpeg } from "./thumbnail";
+import { queueTileThumbnail } from "./tile-thumbnails";
 
 export interface CaptureItem {
   id: string;
@@ -105,6 +106,7 @@ export async function addCapture(
     console.warn(`Captures truncated to ${captureListLimit} (dropped ${list.length - captureListLimit} oldest)`);
   }
   const saved = await writeStorage(storageKeys.captures, JSON.stringify(list.slice(0, captureListLimit)));
+  if (saved) queueTileThumbnail(item);
   return { item, truncated, saved };
 }
 
@@ -134,6 +136,7 @@ export async function addEdit(
   );
   const list = prepend(storageKeys.edits, item);
   await mustWrite(storageKeys.edits, JSON.stringify(list));
+  queueTileThumbnail(item);
   return item;
 }
 
@@ -153,6 +156,7 @@ export async function addMock(
   );
   const list = prepend(storageKeys.mocks, item);
   await mustWrite(storageKeys.mocks, JSON.stringify(list));
+  queueTileThumbnail(item);
   return item;
 }
 

@@ -110,3 +110,14 @@ export function downscaleToJpeg(dataUrl: string, limit = defaultThumbnailLimit):
   if (memo.length > memoLimit) memo.shift();
   return pending;
 }
+
+/**
+ * A JPEG of the picture with its longer side at most `limit`, made apart from the memo (the
+ * gallery's tiles would push the editor's pictures out of it); null when it cannot be made.
+ */
+export function thumbnailWithoutMemo(dataUrl: string, limit: number): Promise<string | null> {
+  return makeThumbnail(dataUrl, limit).then(
+    (url) => (url === dataUrl ? null : url),
+    () => null,
+  );
+}
