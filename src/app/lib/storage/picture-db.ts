@@ -55,8 +55,9 @@ export class PictureConnection {
   }
 
   private watch(db: IDBDatabase): IDBDatabase {
-    // "close" comes only when the connection was closed for us, not by a close() of ours.
-    db.addEventListener("close", () => this.reopen(db));
+    // "close" comes only when the connection was closed for us, not by a close() of ours. A
+    // reopening that fails is seen by the next write, which tries again.
+    db.addEventListener("close", () => void this.reopen(db).catch(() => {}));
     return db;
   }
 
@@ -122,10 +123,9 @@ const openTimeoutMs = 10_000;
  */
 export async function loadPictureStorage(factory: IDBFactory | undefined = globalThis.indexedDB): Promise<void> {
   if (!factory) return;
-  const open = () => openInTime(factory);
   try {
-    const db = await open();
-    await attachDurableStore(indexedDbStore(new PictureConnection(open, db)), pictureKeys);
+    const db = await openInTime(factory);
+    await attachDurableStore(indexedDbStore(new PictureConnection(openInNewFrame(factory), db)), pictureKeys);
   } catch (error) {
     console.warn("[storage] pictures stay in local storage:", error);
   }
@@ -142,4 +142,26 @@ async function openInTime(factory: IDBFactory): Promise<IDBDatabase> {
   } finally {
     clearTimeout(timer);
   }
+}
+
+/**
+ * Opens the database again after its connection was lost. The web view does not connect this
+ * document to the database again ("Refresh the page to try again"), but a new document of the
+ * same origin gets a new connection: a hidden empty frame, kept while its connection is used.
+ */
+function openInNewFrame(fallback: IDBFactory): () => Promise<IDBDatabase> {
+  let frame: HTMLIFrameElement | null = null;
+  return () => {
+    const previous = frame;
+    frame = null;
+    if (typeof document !== "undefined" && document.body) {
+      frame = document.createElement("iframe");
+      frame.hidden = true;
+      frame.tabIndex = -1;
+      frame.setAttribute("aria-hidden", "true");
+      document.body.appendChild(frame);
+    }
+    previous?.remove();
+    return openInTime(frame?.contentWindow?.indexedDB ?? fallback);
+  };
 }
