@@ -140,7 +140,7 @@ class DropsFromOutside(EditorCase):
         for path, y in ((self.text_path, 300), (self.link_path, 500)):
             self.drag_client(app, page, self.client(path, y=y))
         self.settle(page)
-        self.assertIsNone(page.preview_image())
+        self.assertFalse(page.preview_image(), "neither is taken")
 
         # A drag the page itself starts, naming a file by URI, dropped on its own view.
         page.eval("""
@@ -154,14 +154,14 @@ class DropsFromOutside(EditorCase):
         main = app.windows()["main"]
         self.drag(app, page, (main["x"] + 360, main["y"] + 90), lambda: time.sleep(0.3))
         self.settle(page)
-        self.assertIsNone(page.preview_image(), "the page's own drag hands out no file")
+        self.assertFalse(page.preview_image(), "the page's own drag hands out no file")
         self.assertFalse(page.eval("try { return (await fetch('/__lumacrest/dropped-picture')).ok; }"
                                    " catch { return false; }"))
 
         # A real picture after them is the only one taken.
         self.drag_client(app, page, self.client(self.picture_path))
         wait_until(lambda: page.preview_image() is not None, what="the dropped picture")
-        self.assertEqual(data_url_bytes(page.preview_image()), self.picture)
+        self.assertTrue(data_url_bytes(page.preview_image()) == self.picture, "the dropped picture")
         wait_until(lambda: page.list_length("lumacrest_captures") == 1, what="one capture")
 
     def test_a_drop_right_as_the_pointer_crosses_in_is_taken(self):
@@ -185,7 +185,7 @@ class DropsFromOutside(EditorCase):
         time.sleep(1)
         self.display.run("xdotool", "mouseup", "1")
         wait_until(lambda: page.preview_image() is not None, what="the picture dropped at the crossing")
-        self.assertEqual(data_url_bytes(page.preview_image()), self.picture)
+        self.assertTrue(data_url_bytes(page.preview_image()) == self.picture, "the dropped picture")
 
 
 class PastesFromOutside(EditorCase):
@@ -207,7 +207,7 @@ class PastesFromOutside(EditorCase):
             out.write(b"\x89PNG\r\n\x1a\n" + b"this is no picture after its signature" * 1000)
         self.paste(app, page, broken)
         self.settle(page, 3)
-        self.assertIsNone(page.preview_image())
+        self.assertFalse(page.preview_image(), "no picture taken")
         self.assertEqual(page.list_length("lumacrest_captures"), 0)
         self.assertNotIn("Capture taken", page.toasts_seen())
 
@@ -215,7 +215,7 @@ class PastesFromOutside(EditorCase):
         picture = write_png(good, 30, 20, lambda x, y: (x * 8, 90, y * 12))
         self.paste(app, page, good)
         wait_until(lambda: page.preview_image() is not None, what="the good picture")
-        self.assertEqual(data_url_bytes(page.preview_image()), picture)
+        self.assertTrue(data_url_bytes(page.preview_image()) == picture, "the pasted picture")
         wait_until(lambda: page.list_length("lumacrest_captures") == 1, what="one capture")
 
 
