@@ -53,6 +53,15 @@ def open_as_returning_user(app):
     app.wait_loaded(("main",))
 
 
+def open_editor(app):
+    """Opens the editor of a returning user in the app and records its toasts; returns its page."""
+    page = EditorPage(app)
+    open_as_returning_user(app)
+    page.wait_for("[data-testid=main-area]", "the editor")
+    page.record_toasts()
+    return page
+
+
 class EditorPage:
     """The main window's editor, seen and driven through its page."""
 

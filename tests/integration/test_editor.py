@@ -8,8 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
-from editor_support import (EditorPage, XClient, drag_onto_main_area, open_as_returning_user, temp_dir,
-                            write_png)
+from editor_support import (EditorPage, XClient, drag_onto_main_area, open_as_returning_user, open_editor,
+                            temp_dir, write_png)
 from harness import ARTIFACTS, AppTestCase, wait_until
 from pngread import decode_png
 
@@ -65,11 +65,7 @@ class EditorOnTheRealApp(AppTestCase):
 
     def start_editor(self, **kwargs):
         app = self.start_app(**kwargs)
-        page = EditorPage(app)
-        open_as_returning_user(app)
-        page.wait_for("[data-testid=main-area]", "the editor")
-        page.record_toasts()
-        return app, page
+        return app, open_editor(app)
 
     colours = iter(f"#{n:02x}{(n * 37) % 256:02x}{(n * 91) % 256:02x}" for n in range(10, 250))
 

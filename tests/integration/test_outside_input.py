@@ -13,7 +13,7 @@ import time
 import unittest
 
 from editor_support import (IDB_GET, SYSTEM_PYTHON, EditorPage, XClient, drag_onto_main_area, js, main_area_centre,
-                            open_as_returning_user, temp_dir, write_png)
+                            open_editor, temp_dir, write_png)
 from harness import BINARY, App, AppTestCase, child_processes, wait_until
 
 
@@ -38,11 +38,7 @@ def data_url_bytes(url):
 class EditorCase(AppTestCase):
     def start_editor(self, **kwargs):
         app = self.start_app(**kwargs)
-        page = EditorPage(app)
-        open_as_returning_user(app)
-        page.wait_for("[data-testid=main-area]", "the editor")
-        page.record_toasts()
-        return app, page
+        return app, open_editor(app)
 
     def settle(self, page, seconds=1.5):
         """Gives a picture that should not come the time it would have taken to come."""
