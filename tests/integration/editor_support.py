@@ -53,6 +53,15 @@ def open_as_returning_user(app):
     app.wait_loaded(("main",))
 
 
+def open_editor(app):
+    """Opens the editor of a returning user in the app and records its toasts; returns its page."""
+    page = EditorPage(app)
+    open_as_returning_user(app)
+    page.wait_for("[data-testid=main-area]", "the editor")
+    page.record_toasts()
+    return page
+
+
 class EditorPage:
     """The main window's editor, seen and driven through its page."""
 
@@ -125,6 +134,38 @@ class EditorPage:
     def bg_type(self):
         return self.eval("const b = document.querySelector('button[aria-pressed=true][title^=g]');"
                          " return b ? b.getAttribute('title') : 'none';")
+
+
+def main_area_centre(app, page):
+    """The screen point at the middle of the editor's main area."""
+    rect = page.eval("const r = document.querySelector('[data-testid=main-area]').getBoundingClientRect();"
+                     " return [r.left + r.width / 2, r.top + r.height / 2];")
+    main = app.windows()["main"]
+    return int(main["x"] + rect[0]), int(main["y"] + rect[1])
+
+
+def drag_onto_main_area(display, app, page, source, drag_started, shot=None):
+    """Drags from the screen point `source` onto the main area with the real pointer, until the
+    page shows its drop overlay, and drops. `drag_started` waits for the drag to begin."""
+    target = main_area_centre(app, page)
+    display.run("xdotool", "mousemove", str(source[0]), str(source[1]), "mousedown", "1")
+    display.run("xdotool", "mousemove_relative", "10", "10", "mousemove_relative", "10", "10")
+    drag_started()
+    steps = iter(range(1, 1000))
+
+    def over_target():
+        # Keep the pointer moving on the target: drag motion is what the page sees.
+        step = next(steps)
+        k = min(step, 10)
+        x = source[0] + (target[0] - source[0]) * k // 10 + step % 2
+        y = source[1] + (target[1] - source[1]) * k // 10
+        display.run("xdotool", "mousemove", str(x), str(y))
+        return page.exists("[data-testid=drop-overlay]")
+    wait_until(over_target, what="the drop overlay")
+    if shot:
+        shot()
+    display.run("xdotool", "mouseup", "1")
+    page.wait_gone("[data-testid=drop-overlay]")
 
 
 class XClient:

@@ -288,3 +288,22 @@ def store_pictures(app, values, window="main"):
         await new Promise((ok, fail) => { tx.oncomplete = ok; tx.onerror = () => fail(tx.error); });
         db.close();
         return true;""" % json.dumps(values))
+
+
+def child_processes(app, prefix):
+    """Ids of the app's live child processes whose name starts with `prefix` (WebKit starts its
+    web and network processes as children of the app)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat_file:
+                stat = stat_file.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        state, parent = stat[stat.rindex(")") + 2:].split()[:2]
+        if int(parent) == app.process.pid and name.startswith(prefix) and state != "Z":
+            found.append(int(entry))
+    return found

@@ -8,7 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
-from editor_support import EditorPage, XClient, open_as_returning_user, temp_dir, write_png
+from editor_support import (EditorPage, XClient, drag_onto_main_area, open_as_returning_user, open_editor,
+                            temp_dir, write_png)
 from harness import ARTIFACTS, AppTestCase, wait_until
 from pngread import decode_png
 
@@ -64,11 +65,7 @@ class EditorOnTheRealApp(AppTestCase):
 
     def start_editor(self, **kwargs):
         app = self.start_app(**kwargs)
-        page = EditorPage(app)
-        open_as_returning_user(app)
-        page.wait_for("[data-testid=main-area]", "the editor")
-        page.record_toasts()
-        return app, page
+        return app, open_editor(app)
 
     colours = iter(f"#{n:02x}{(n * 37) % 256:02x}{(n * 91) % 256:02x}" for n in range(10, 250))
 
@@ -242,29 +239,9 @@ class EditorOnTheRealApp(AppTestCase):
 
     def drag_onto_main_area(self, app, page, client, shot=None):
         """Drags the client's file onto the main area with the real pointer and drops it."""
-        rect = page.eval("const r = document.querySelector('[data-testid=main-area]').getBoundingClientRect();"
-                         " return [r.left + r.width / 2, r.top + r.height / 2];")
-        main = app.windows()["main"]
-        target = (int(main["x"] + rect[0]), int(main["y"] + rect[1]))
         source = (client.x + client.size // 2, client.y + client.size // 2)
-        self.display.run("xdotool", "mousemove", str(source[0]), str(source[1]), "mousedown", "1")
-        self.display.run("xdotool", "mousemove_relative", "10", "10", "mousemove_relative", "10", "10")
-        client.wait_drag_begin()
-        steps = iter(range(1, 1000))
-
-        def over_target():
-            # Keep the pointer moving on the target: drag motion is what the page sees.
-            step = next(steps)
-            k = min(step, 10)
-            x = source[0] + (target[0] - source[0]) * k // 10 + step % 2
-            y = source[1] + (target[1] - source[1]) * k // 10
-            self.display.run("xdotool", "mousemove", str(x), str(y))
-            return page.exists("[data-testid=drop-overlay]")
-        wait_until(over_target, what="the drop overlay")
-        if shot:
-            self.shot(page, shot)
-        self.display.run("xdotool", "mouseup", "1")
-        page.wait_gone("[data-testid=drop-overlay]")
+        drag_onto_main_area(self.display, app, page, source, client.wait_drag_begin,
+                            shot=shot and (lambda: self.shot(page, shot)))
 
     def test_drag_from_another_client_opens_the_picture(self):
         app, page = self.start_editor()

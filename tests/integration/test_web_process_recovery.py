@@ -8,7 +8,7 @@ import os
 import signal
 import unittest
 
-from harness import AppTestCase, wait_until
+from harness import AppTestCase, child_processes, wait_until
 
 RELOADED = "loading them again"
 GIVEN_UP = "the pages are not loaded again"
@@ -21,21 +21,8 @@ LISTEN_MAIN = """
 
 
 def web_processes(app):
-    """Ids of the app's live web processes (WebKit starts them as children of the app)."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat_file:
-                stat = stat_file.read()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        state, parent = stat[stat.rindex(")") + 2:].split()[:2]
-        if int(parent) == app.process.pid and name.startswith("WebKitWebProces") and state != "Z":
-            found.append(int(entry))
-    return found
+    """Ids of the app's live web processes."""
+    return child_processes(app, "WebKitWebProces")
 
 
 def geometry(app):

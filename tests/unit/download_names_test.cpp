@@ -10,6 +10,7 @@ namespace {
 
 using shell::download_base_name;
 using shell::download_folder;
+using shell::fit_file_name;
 using shell::free_download_name;
 using shell::is_page_download_uri;
 
@@ -43,6 +44,33 @@ TEST(DownloadNames, NumberGoesBeforeTheLastExtensionUntilFree) {
               expected)
         << name;
   }
+}
+
+TEST(DownloadNames, ALongNameIsCutToWhatTheFileSystemTakesKeepingItsExtension) {
+  const std::string stem(300, 'x');
+  // "ñ" is two bytes: a cut through one would leave a name that is not UTF-8.
+  const std::string accented = std::string(9, 'a') + "\xc3\xb1\xc3\xb1.png";
+  const std::tuple<std::string, std::size_t, std::string> cases[] = {
+      {"a.png", 255, "a.png"},
+      {stem + ".png", 255, std::string(251, 'x') + ".png"},
+      {accented, 14, std::string(9, 'a') + ".png"},
+      {accented, 15, std::string(9, 'a') + "\xc3\xb1.png"},
+      {stem, 255, std::string(255, 'x')},
+      // An extension too long to keep is cut with the rest.
+      {"a." + stem, 20, "a." + std::string(18, 'x')},
+  };
+  for (const auto& [name, max, expected] : cases) {
+    EXPECT_EQ(fit_file_name(name, max), expected) << name << " in " << max;
+  }
+}
+
+TEST(DownloadNames, ANumberedNameStillFits) {
+  const std::string name = std::string(300, 'x') + ".png";
+  const std::string first = std::string(251, 'x') + ".png";
+  auto taken = [&](const std::string& n) { return n == first; };
+  const std::string second = free_download_name(name, taken, 255);
+  EXPECT_EQ(second, std::string(247, 'x') + " (1).png");
+  EXPECT_EQ(second.size(), 255u);
 }
 
 TEST(DownloadNames, FolderFallsBackToDownloadsInHome) {

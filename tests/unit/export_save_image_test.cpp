@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -97,24 +102,63 @@ TEST(WriteImageFile, MissingFolderGivesTheSystemMessageAndCode) {
   EXPECT_FALSE(export_test::fs::exists(missing)) << "the folder must not be created";
 }
 
-TEST(WriteImageFile, PlantedLinkUnderTheNameIsRefusedNotWrittenThrough) {
+TEST(WriteImageFile, WhatStandsUnderTheNameIsReplacedNeverOpened) {
   TempDir folder;
   TempDir elsewhere;
   const auto victim = elsewhere.path() / "victim";
   write_file(victim, "precious");
-  const auto dangling_target = elsewhere.path() / "created-outside";
   export_test::fs::create_symlink(victim, folder.path() / "existing.png");
-  export_test::fs::create_symlink(dangling_target, folder.path() / "dangling.png");
-  const std::string refused =
-      "Failed to save image: " + std::string(std::strerror(ELOOP)) + " (os error 40)";
-  for (const char* name : {"existing.png", "dangling.png"}) {
+  export_test::fs::create_symlink(elsewhere.path() / "created-outside",
+                                  folder.path() / "dangling.png");
+  // Opened for writing, a FIFO would wait for a reader for ever.
+  ASSERT_EQ(::mkfifo((folder.path() / "fifo.png").c_str(), 0600), 0);
+  for (const char* name : {"existing.png", "dangling.png", "fifo.png"}) {
     auto status = write_image_file({"QUJD", folder.str(), name});
-    ASSERT_FALSE(status.ok()) << name;
-    EXPECT_EQ(status.error_text(), refused) << name;
-    EXPECT_TRUE(export_test::fs::is_symlink(folder.path() / name)) << name;
+    ASSERT_TRUE(status.ok()) << name << ": " << status.error_text();
+    EXPECT_TRUE(
+        export_test::fs::is_regular_file(export_test::fs::symlink_status(folder.path() / name)))
+        << name;
+    EXPECT_EQ(read_file(folder.path() / name), "ABC") << name;
   }
   EXPECT_EQ(read_file(victim), "precious");
   EXPECT_EQ(elsewhere.entries(), std::vector<std::string>{"victim"});
+  EXPECT_EQ(folder.entries(),
+            (std::vector<std::string>{"dangling.png", "existing.png", "fifo.png"}))
+      << "no temporary file is left behind";
+}
+
+TEST(WriteImageFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
+  TempDir dir;
+  write_file(dir.path() / "a.png", "the old picture");
+  // A child whose files may not grow past two bytes: the write of three fails after two.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{2, 2};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    auto status = write_image_file({"QUJD", dir.str(), "a.png"});
+    const bool told = !status.ok() && status.error_text() == "Failed to save image: " +
+                                                                 std::string(std::strerror(EFBIG)) +
+                                                                 " (os error 27)";
+    ::_exit(told ? 0 : 1);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0) << "the failure is told";
+  EXPECT_EQ(read_file(dir.path() / "a.png"), "the old picture");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.png"});
+}
+
+TEST(WriteImageFile, AFolderUnderTheNameIsAFailureThatLeavesNothingBehind) {
+  TempDir dir;
+  export_test::fs::create_directory(dir.path() / "a.png");
+  write_file(dir.path() / "a.png" / "inside", "kept");
+  auto status = write_image_file({"QUJD", dir.str(), "a.png"});
+  ASSERT_FALSE(status.ok());
+  EXPECT_TRUE(status.error_text().starts_with("Failed to save image: ")) << status.error_text();
+  EXPECT_EQ(read_file(dir.path() / "a.png" / "inside"), "kept");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"a.png"});
 }
 
 TEST(WriteImageFile, BadDataUrlTouchesNoFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,34 @@ TEST(ContentType, FromNameThenContent) {
   }
   EXPECT_EQ(shell::media_type_essence("text/html; charset=utf-8"), "text/html");
   EXPECT_EQ(shell::media_type_essence("image/png"), "image/png");
+}
+
+TEST(PictureType, ComesFromTheFirstBytesAloneAndOnlyForTheFivePictureKinds) {
+  using namespace std::string_literals;
+  const struct {
+    std::string content;
+    std::optional<std::string_view> type;
+  } cases[] = {
+      {"\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s, "image/png"},
+      {"\xFF\xD8\xFF\xE0\0\x10JFIF"s, "image/jpeg"},
+      {"RIFF\x10\0\0\0WEBPVP8 "s, "image/webp"},
+      {"GIF89a\x01\0\x01\0"s, "image/gif"},
+      {"BM\x3a\0\0\0\0\0\0\0\x36\0\0\0"s, "image/bmp"},
+      // Text, however its file is named, and the other kinds the page server knows.
+      {"a text file named t.png\n", std::nullopt},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>", std::nullopt},
+      {"\0\0\1\0\1\0"s, std::nullopt},
+      {"%PDF-1.7", std::nullopt},
+      // Cut short: no signature, and no read past the end.
+      {"RIFF", std::nullopt},
+      {"RIFF\x10\0", std::nullopt},
+      {"\x89PN", std::nullopt},
+      {"BM", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::picture_type_of(c.content), c.type) << c.content;
+  }
 }
 
 TEST(RequestPath, PercentDecodingReplacesIllFormedUtf8) {

@@ -19,6 +19,7 @@ afterEach(() => {
   canvas.restore();
   images.restore();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 function renderEditor() {
@@ -73,6 +74,8 @@ describe("Editor", { timeout: 20_000 }, () => {
   });
 
   it("pastes an image outside text fields, with a toast; leaves a paste into a field alone", async () => {
+    // jsdom decodes no pictures: this one stands for a picture that decodes.
+    vi.stubGlobal("createImageBitmap", async () => ({ close() {} }));
     renderEditor();
     const field = document.createElement("input");
     document.body.appendChild(field);

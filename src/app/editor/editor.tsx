@@ -16,6 +16,7 @@ import { storageKeys } from "../lib/storage";
 import { ExportModal } from "./dialogs/export-modal";
 import { ActiveEditsQuestion, BackgroundCapturePrompt, RemoveMockupQuestion, ResetQuestion } from "./dialogs/questions";
 import { Header } from "./header";
+import { useDownloadFailures } from "./download-failures";
 import { useAutosave, useCaptureEvents, useDarkClass, usePasteImage, useUndoRedo } from "./hooks";
 import { MainArea } from "./main-area";
 import { ContextMenu, ToastView } from "./overlays";
@@ -80,6 +81,7 @@ export function Editor() {
   );
   useDarkClass(state.dark);
   useCaptureEvents(dispatch);
+  useDownloadFailures(dispatch);
   const takeImage = useCallback((dataUrl: string) => dispatch({ type: "incomingImage", dataUrl }), [dispatch]);
   usePasteImage(takeImage);
 

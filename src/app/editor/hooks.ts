@@ -6,6 +6,7 @@ import { listen } from "../lib/desktop";
 import type { EditParams } from "../lib/edit/params";
 import { Autosave, historyFlags, type EditorAction, type History, type HistoryFlags } from "../lib/editor";
 import { saveEditState, setCurrentCapture, storageKeys } from "../lib/storage";
+import { pictureDataUrl } from "./picture-intake";
 import { afterNextPaint, writeSetting } from "./services";
 
 export interface UndoRedo extends HistoryFlags {
@@ -90,14 +91,7 @@ export function isEditableTarget(target: EventTarget | null): boolean {
   return target.closest("input, textarea, [contenteditable='true']") !== null;
 }
 
-export function readFileAsDataUrl(file: Blob): Promise<string> {
-  return new Promise((resolve) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(typeof reader.result === "string" ? reader.result : "");
-    reader.onerror = () => resolve("");
-    reader.readAsDataURL(file);
-  });
-}
+export { readFileAsDataUrl } from "./picture-intake";
 
 /**
  * The first image of a paste. The web view may show no items at all for an image another
@@ -137,7 +131,7 @@ export function usePasteImage(onImage: (dataUrl: string) => void): void {
       const source = sawImage ? Promise.resolve(file) : clipboardImageFallback();
       void source.then(async (blob) => {
         if (!blob) return;
-        const dataUrl = await readFileAsDataUrl(blob);
+        const dataUrl = await pictureDataUrl(blob);
         if (dataUrl) onImageRef.current(dataUrl);
       });
     };

@@ -2,7 +2,7 @@ import { Download, ImageIcon } from "lucide-react";
 import type { DragEvent, MouseEvent, ReactNode } from "react";
 import { takeDroppedPicture } from "../lib/desktop";
 import { useI18n } from "../lib/i18n";
-import { readFileAsDataUrl } from "./hooks";
+import { pictureDataUrl } from "./picture-intake";
 
 export type MainContent = "capturing" | "preview" | "empty";
 
@@ -47,22 +47,26 @@ export function MainArea({
     onDragOver(false);
     const file = droppedImage(e);
     if (file) {
-      void readFileAsDataUrl(file).then((url) => url && onImage(url));
+      void pictureDataUrl(file).then((url) => url && onImage(url));
     } else if (droppedFileUris(e)) {
       void takeDroppedPicture()
-        .then((picture) => (picture ? readFileAsDataUrl(picture) : ""))
+        .then((picture) => (picture ? pictureDataUrl(picture) : ""))
         .then((url) => url && onImage(url));
     }
+  };
+  const dragInside = (e: DragEvent) => {
+    e.preventDefault();
+    onDragOver(true);
   };
   return (
     <div
       className="relative flex min-w-0 flex-1 items-center justify-center overflow-hidden bg-zinc-50 dark:bg-zinc-900/50"
       data-testid="main-area"
       onContextMenu={contextMenu}
-      onDragOver={(e) => {
-        e.preventDefault();
-        onDragOver(true);
-      }}
+      // Both cancelled: the web view decides whether a drop is taken from the last of them, and a
+      // drop that comes right as the pointer crosses in follows a dragenter with no dragover.
+      onDragEnter={dragInside}
+      onDragOver={dragInside}
       onDragLeave={(e) => {
         e.preventDefault();
         onDragOver(false);

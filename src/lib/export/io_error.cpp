@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "export/temp_files.hpp"
 
 namespace image_export {
 namespace {
@@ -28,7 +31,7 @@ std::string io_error_text(int code) {
 
 namespace {
 
-shell::Status write_all(int fd, std::string_view bytes) {
+shell::Status write_all(int fd, std::string_view bytes, bool sync = false) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -40,6 +43,13 @@ shell::Status write_all(int fd, std::string_view bytes) {
     }
     written += static_cast<std::size_t>(n);
   }
+  // On disk before the rename, so that a crash right after it cannot leave an empty file
+  // under the name where the old picture was.
+  if (sync && ::fsync(fd) != 0) {
+    int code = errno;
+    ::close(fd);
+    return shell::make_error(io_error_text(code));
+  }
   // A delayed write error (full disk on a network file system) shows up here; the file
   // would be incomplete, so it must not be reported as saved. EINTR still closes the fd.
   if (::close(fd) != 0 && errno != EINTR) return shell::make_error(io_error_text(errno));
@@ -48,13 +58,23 @@ shell::Status write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-shell::Status write_whole_file(const std::string& path, std::string_view bytes) {
+shell::Status replace_whole_file(const std::string& path, std::string_view bytes) {
   if (path.find('\0') != std::string::npos) return shell::make_error(std::string(kNulInPath));
-  // A symbolic link planted under the file's name would carry the write to its target,
-  // outside the folder the caller chose (or create a file there when it dangles).
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // The bytes go to a new file beside the target that is then renamed over it: whatever
+  // stands under the name (an older picture, a FIFO that would block the open until a
+  // reader comes, a link, a device) is replaced without ever being opened, and a write
+  // that fails part-way leaves the old file whole.
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string temp = folder + ".lumacrest_save_" + unique_suffix() + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return shell::make_error(io_error_text(errno));
-  return write_all(fd, bytes);
+  auto status = write_all(fd, bytes, /*sync=*/true);
+  if (status && std::rename(temp.c_str(), path.c_str()) != 0) {
+    status = shell::make_error(io_error_text(errno));
+  }
+  if (!status) ::unlink(temp.c_str());
+  return status;
 }
 
 shell::Status write_new_private_file(const std::string& path, std::string_view bytes) {

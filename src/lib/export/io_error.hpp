@@ -14,10 +14,11 @@ namespace image_export {
 // "(os error {code})".
 std::string io_error_text(int code);
 
-// Creates the file or truncates an existing one and writes all bytes. A symbolic link
-// under that name is refused, never written through. The error text is the I/O error
-// text alone; callers put their own prefix in front.
-shell::Status write_whole_file(const std::string& path, std::string_view bytes);
+// Writes all bytes to a new file in the same folder and renames it over `path`: whatever
+// was under that name (a file, a symbolic link, a FIFO, a device node) is replaced, never
+// opened or written through; on failure the old file stays whole and the new one is
+// removed. The error text is the I/O error text alone; callers put their own prefix in front.
+shell::Status replace_whole_file(const std::string& path, std::string_view bytes);
 
 // Creates a file that must not exist yet, readable by this user only, and writes all
 // bytes. For temporary files in a shared folder: an existing file or a planted symbolic

@@ -23,7 +23,7 @@ std::string join_path(std::string_view folder, std::string_view component) {
 shell::Status write_image_file(const SaveJob& job) {
   auto bytes = shell::decode_data_url(job.data_url);
   if (!bytes) return bytes.error();
-  auto written = write_whole_file(join_path(job.folder_path, job.file_name), bytes.value());
+  auto written = replace_whole_file(join_path(job.folder_path, job.file_name), bytes.value());
   if (!written) return shell::make_error("Failed to save image: " + written.error_text());
   return shell::success();
 }

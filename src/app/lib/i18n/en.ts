@@ -130,6 +130,7 @@ export const en: Dictionary = {
   insertError: "Insert error",
   saveImageSuccess: "Image saved",
   saveImageError: "Error saving the image",
+  downloadFailed: "Download failed:",
   saveMock: "Save mock",
   cropImage: "Crop image",
   applyCrop: "Apply crop",

@@ -128,6 +128,7 @@ export const es = {
   insertError: "Error al insertar",
   saveImageSuccess: "Imagen guardada",
   saveImageError: "Error al guardar la imagen",
+  downloadFailed: "Error al descargar:",
   saveMock: "Guardar mock",
   cropImage: "Recortar imagen",
   applyCrop: "Aplicar recorte",

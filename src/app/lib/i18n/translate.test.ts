@@ -4,8 +4,8 @@ import { es } from "./es";
 import { fillPlaceholders, readStoredLang, translate } from "./translate";
 
 describe("dictionaries", () => {
-  it("hold the same 283 keys in the same order", () => {
-    expect(Object.keys(es)).toHaveLength(283);
+  it("hold the same 284 keys in the same order", () => {
+    expect(Object.keys(es)).toHaveLength(284);
     expect(Object.keys(en)).toEqual(Object.keys(es));
   });
 

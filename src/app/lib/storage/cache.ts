@@ -10,6 +10,7 @@
 // writer learns of it through the promise `writeStorage` returns.
 
 import { localStore } from "../settings";
+import { mergeStoredValues } from "./merge";
 
 /** null stands for a key that was missing at its last read. */
 const cache = new Map<string, string | null>();
@@ -128,8 +129,9 @@ function writeDurable(backend: DurableStore, key: string, value: string): Promis
 
 /**
  * Serves the keys from the durable store from now on: their stored values are loaded into the
- * cache, and a value still in local storage (from before the move) is carried over and then
- * removed there to give the room back.
+ * cache, and a value still in local storage (from before the move, or from a session in which
+ * the store did not open in time) is merged into the store's and only then removed there to give
+ * the room back.
  */
 export async function attachDurableStore(backend: DurableStore, keys: readonly string[]): Promise<void> {
   const loaded = await backend.load(keys);
@@ -137,13 +139,14 @@ export async function attachDurableStore(backend: DurableStore, keys: readonly s
   for (const key of keys) {
     let value = loaded.get(key) ?? null;
     const old = readLocal(local, key);
-    if (value === null && old !== null) {
+    const merged = old === null ? value : value === null ? old : mergeStoredValues(key, value, old);
+    if (merged !== value && merged !== null) {
       try {
-        await backend.put(key, old);
-        value = old;
+        await backend.put(key, merged);
+        value = merged;
       } catch (error) {
         console.warn(`[storage] could not move ${key}:`, error);
-        continue; // stays in local storage, served from there
+        continue; // stays in local storage, served from there; the store keeps its own value
       }
     }
     if (old !== null) {

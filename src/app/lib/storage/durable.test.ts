@@ -125,4 +125,29 @@ describe("picture keys in the durable store", () => {
     await Promise.resolve();
     expect(db.data.has(storageKeys.currentCapture)).toBe(false);
   });
+
+  it("a copy left in local storage by a session whose store did not open in time is merged, never dropped", async () => {
+    // That session's captures and edit state went to local storage; the store has the older ones.
+    const older = { id: "older", dataUrl: "data:older", timestamp: 1 };
+    const newer = { id: "newer", dataUrl: "data:newer", timestamp: 2 };
+    db.data.set(storageKeys.captures, JSON.stringify([older]));
+    db.data.set(storageKeys.editState, '{"dark":false}');
+    localStorage.setItem(storageKeys.captures, JSON.stringify([newer]));
+    localStorage.setItem(storageKeys.editState, '{"dark":true}');
+    await attachDurableStore(db, pictureKeys);
+    expect(JSON.parse(readStorage(storageKeys.captures)!)).toEqual([newer, older]);
+    expect(JSON.parse(db.data.get(storageKeys.captures)!)).toEqual([newer, older]);
+    expect(readStorage(storageKeys.editState)).toBe('{"dark":true}');
+    expect(localStorage.getItem(storageKeys.captures)).toBeNull();
+  });
+
+  it("the local copy stays where it is when the store refuses the merged list", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    db.data.set(storageKeys.captures, '[{"id":"older","timestamp":1}]');
+    localStorage.setItem(storageKeys.captures, '[{"id":"newer","timestamp":2}]');
+    db.refuse = true;
+    await attachDurableStore(db, pictureKeys);
+    expect(localStorage.getItem(storageKeys.captures)).toBe('[{"id":"newer","timestamp":2}]');
+    expect(db.data.get(storageKeys.captures)).toBe('[{"id":"older","timestamp":1}]');
+  });
 });

@@ -39,24 +39,76 @@ export function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
   return requestDone(request);
 }
 
-export function indexedDbStore(db: IDBDatabase): DurableStore {
-  const write = (change: (store: IDBObjectStore) => void) => {
-    const tx = db.transaction(storeName, "readwrite");
-    change(tx.objectStore(storeName));
-    return transactionDone(tx);
-  };
-  return {
-    async load(keys) {
-      const tx = db.transaction(storeName, "readonly");
-      const store = tx.objectStore(storeName);
-      const values = await Promise.all(keys.map((key) => requestDone(store.get(key))));
-      const out = new Map<string, string>();
-      keys.forEach((key, i) => {
-        const value: unknown = values[i];
-        if (typeof value === "string") out.set(key, value);
+/**
+ * The one connection to the database, opened again when it is lost: the database runs in the web
+ * view's network process, and when that process dies the connection closes and every later
+ * transaction fails.
+ */
+export class PictureConnection {
+  private current: Promise<IDBDatabase>;
+
+  constructor(
+    private readonly open: () => Promise<IDBDatabase>,
+    first: IDBDatabase,
+  ) {
+    this.current = Promise.resolve(this.watch(first));
+  }
+
+  private watch(db: IDBDatabase): IDBDatabase {
+    // "close" comes only when the connection was closed for us, not by a close() of ours. A
+    // reopening that fails is seen by the next write, which tries again.
+    db.addEventListener("close", () => void this.reopen(db).catch(() => {}));
+    return db;
+  }
+
+  /** A new connection in place of `stale`, unless one has already replaced it. */
+  private reopen(stale: IDBDatabase | null): Promise<IDBDatabase> {
+    const replacing = this.current;
+    const next = replacing
+      .catch(() => null)
+      .then((db) => {
+        if (db !== null && db !== stale) return db;
+        // Let go of the old one: pending transactions still finish on it.
+        db?.close();
+        return this.open().then((fresh) => this.watch(fresh));
       });
-      return out;
-    },
+    this.current = next;
+    return next;
+  }
+
+  /** Runs the work on the connection; when it fails, once more on a connection opened anew. */
+  async run<T>(work: (db: IDBDatabase) => Promise<T>): Promise<T> {
+    let db: IDBDatabase | null = null;
+    try {
+      db = await this.current;
+      return await work(db);
+    } catch (error) {
+      console.warn("[storage] the picture database failed; opening it again:", error);
+      return work(await this.reopen(db));
+    }
+  }
+}
+
+export function indexedDbStore(connection: PictureConnection): DurableStore {
+  const write = (change: (store: IDBObjectStore) => void) =>
+    connection.run((db) => {
+      const tx = db.transaction(storeName, "readwrite");
+      change(tx.objectStore(storeName));
+      return transactionDone(tx);
+    });
+  return {
+    load: (keys) =>
+      connection.run(async (db) => {
+        const tx = db.transaction(storeName, "readonly");
+        const store = tx.objectStore(storeName);
+        const values = await Promise.all(keys.map((key) => requestDone(store.get(key))));
+        const out = new Map<string, string>();
+        keys.forEach((key, i) => {
+          const value: unknown = values[i];
+          if (typeof value === "string") out.set(key, value);
+        });
+        return out;
+      }),
     put: (key, value) => write((store) => store.put(value, key)),
     remove: (key) => write((store) => store.delete(key)),
   };
@@ -71,16 +123,45 @@ const openTimeoutMs = 10_000;
  */
 export async function loadPictureStorage(factory: IDBFactory | undefined = globalThis.indexedDB): Promise<void> {
   if (!factory) return;
+  try {
+    const db = await openInTime(factory);
+    await attachDurableStore(indexedDbStore(new PictureConnection(openInNewFrame(factory), db)), pictureKeys);
+  } catch (error) {
+    console.warn("[storage] pictures stay in local storage:", error);
+  }
+}
+
+/** Opens the database, or fails when it takes longer than `openTimeoutMs`. */
+async function openInTime(factory: IDBFactory): Promise<IDBDatabase> {
   let timer: ReturnType<typeof setTimeout> | undefined;
   const timeout = new Promise<never>((_, reject) => {
     timer = setTimeout(() => reject(new Error("the database did not open in time")), openTimeoutMs);
   });
   try {
-    const db = await Promise.race([openDatabase(factory), timeout]);
-    await attachDurableStore(indexedDbStore(db), pictureKeys);
-  } catch (error) {
-    console.warn("[storage] pictures stay in local storage:", error);
+    return await Promise.race([openDatabase(factory), timeout]);
   } finally {
     clearTimeout(timer);
   }
+}
+
+/**
+ * Opens the database again after its connection was lost. The web view does not connect this
+ * document to the database again ("Refresh the page to try again"), but a new document of the
+ * same origin gets a new connection: a hidden empty frame, kept while its connection is used.
+ */
+function openInNewFrame(fallback: IDBFactory): () => Promise<IDBDatabase> {
+  let frame: HTMLIFrameElement | null = null;
+  return () => {
+    const previous = frame;
+    frame = null;
+    if (typeof document !== "undefined" && document.body) {
+      frame = document.createElement("iframe");
+      frame.hidden = true;
+      frame.tabIndex = -1;
+      frame.setAttribute("aria-hidden", "true");
+      document.body.appendChild(frame);
+    }
+    previous?.remove();
+    return openInTime(frame?.contentWindow?.indexedDB ?? fallback);
+  };
 }

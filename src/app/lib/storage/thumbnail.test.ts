@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakePicture, installFakeCanvas, installFakeImages, type FakeCanvasWorld, type FakeImages } from "../../../../tests/pages/unit/fakes/canvas";
-import { downscaleToJpeg, thumbnailSize } from "./thumbnail";
+import { downscaleToJpeg, thumbnailSize, UndecodablePictureError } from "./thumbnail";
 
 let canvas: FakeCanvasWorld;
 let images: FakeImages;
@@ -53,12 +53,16 @@ describe("downscaleToJpeg", () => {
     expect(await downscaleToJpeg(picture(1000, 500), 100)).toBe("data:image/jpeg;fake;w=100;h=50;q=0.85");
   });
 
-  it("gives the input back when it cannot be decoded or drawn", async () => {
+  it("never gives the input back: a picture that cannot be decoded or drawn is refused", async () => {
     canvas = installFakeCanvas({ noContext: true });
     const bad = picture(10, 10, ";bad");
-    expect(await downscaleToJpeg(bad)).toBe(bad);
+    await expect(downscaleToJpeg(bad)).rejects.toBeInstanceOf(UndecodablePictureError);
     const good = picture(10, 10);
-    expect(await downscaleToJpeg(good)).toBe(good);
+    await expect(downscaleToJpeg(good)).rejects.toBeInstanceOf(UndecodablePictureError);
+    // The failure is not remembered: once it can be drawn, the same picture gives its thumbnail.
+    canvas.restore();
+    canvas = installFakeCanvas();
+    expect(await downscaleToJpeg(good)).toBe("data:image/jpeg;fake;w=10;h=10;q=0.85");
   });
 
   it("shares one decoding between calls for the same input and limit", async () => {

@@ -29,15 +29,23 @@ function decode(dataUrl: string): Promise<HTMLImageElement | null> {
 }
 
 /** On the page's own thread: where no worker can draw. */
+/** A picture no thumbnail can be made of: it is not kept (a record must always show a picture). */
+export class UndecodablePictureError extends Error {
+  constructor(reason: string) {
+    super(`no thumbnail: ${reason}`);
+    this.name = "UndecodablePictureError";
+  }
+}
+
 async function makeThumbnailHere(dataUrl: string, limit: number): Promise<string> {
   const img = await decode(dataUrl);
-  if (!img) return dataUrl;
+  if (!img) throw new UndecodablePictureError("the picture cannot be decoded");
   const size = thumbnailSize(img.naturalWidth, img.naturalHeight, limit);
   const canvas = document.createElement("canvas");
   canvas.width = size.width;
   canvas.height = size.height;
   const ctx = canvas.getContext("2d");
-  if (!ctx) return dataUrl;
+  if (!ctx) throw new UndecodablePictureError("no 2D context");
   drawThumbnail(ctx, img, size);
   const url = canvas.toDataURL("image/jpeg", jpegQuality);
   canvas.width = 0;
@@ -93,20 +101,30 @@ async function makeThumbnail(dataUrl: string, limit: number): Promise<string> {
       waiting.set(id, resolve);
       helper.postMessage({ id, dataUrl, limit } satisfies ThumbnailRequest);
     });
-    if (!("unsupported" in reply)) return reply.url ?? dataUrl;
+    if (!("unsupported" in reply)) {
+      if (reply.url === null) throw new UndecodablePictureError("the picture cannot be decoded");
+      return reply.url;
+    }
   }
   return makeThumbnailHere(dataUrl, limit);
 }
 
 /**
- * A JPEG data URL (quality 0.85) of the picture with its longer side at most `limit`, or the input
- * itself when it cannot be decoded or drawn. Calls for the same input share one decoding.
+ * A JPEG data URL (quality 0.85) of the picture with its longer side at most `limit`; rejects with
+ * `UndecodablePictureError` when it cannot be decoded or drawn, never handing back the input (a
+ * list would then hold data that is no picture, at full size). Calls for the same input share one
+ * decoding; a failed one is forgotten, so a later call tries again.
  */
 export function downscaleToJpeg(dataUrl: string, limit = defaultThumbnailLimit): Promise<string> {
   const known = memo.find((entry) => entry.limit === limit && entry.dataUrl === dataUrl);
   if (known) return known.pending;
-  const pending = makeThumbnail(dataUrl, limit).catch(() => dataUrl);
-  memo.push({ limit, dataUrl, pending });
+  const pending = makeThumbnail(dataUrl, limit);
+  const entry: Remembered = { limit, dataUrl, pending };
+  pending.catch(() => {
+    const at = memo.indexOf(entry);
+    if (at >= 0) memo.splice(at, 1);
+  });
+  memo.push(entry);
   if (memo.length > memoLimit) memo.shift();
   return pending;
 }

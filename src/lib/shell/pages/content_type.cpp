@@ -76,7 +76,9 @@ std::optional<std::string_view> type_from_content(std::string_view content) {
   if (starts_with(content, "\x89PNG\r\n\x1a\n"sv)) return "image/png";
   if (starts_with(content, "\xFF\xD8\xFF"sv)) return "image/jpeg";
   if (starts_with(content, "GIF87a"sv) || starts_with(content, "GIF89a"sv)) return "image/gif";
-  if (starts_with(content, "RIFF"sv) && content.substr(8, 4) == "WEBP"sv) return "image/webp";
+  if (content.size() >= 12 && starts_with(content, "RIFF"sv) && content.substr(8, 4) == "WEBP"sv) {
+    return "image/webp";
+  }
   if (starts_with(content, "\x00\x00\x01\x00"sv)) return "image/x-icon";
   if (starts_with(content, "BM"sv) && content.size() >= 14) return "image/bmp";
   if (starts_with(content, "wOF2"sv)) return "font/woff2";
@@ -114,6 +116,16 @@ std::string_view media_type_essence(std::string_view content_type) {
   std::string_view essence = content_type.substr(0, content_type.find(';'));
   while (essence.ends_with(' ')) essence.remove_suffix(1);
   return essence;
+}
+
+std::optional<std::string_view> picture_type_of(std::string_view content) {
+  auto type = type_from_content(content);
+  if (!type) return std::nullopt;
+  for (std::string_view picture :
+       {"image/png", "image/jpeg", "image/webp", "image/gif", "image/bmp"}) {
+    if (*type == picture) return type;
+  }
+  return std::nullopt;
 }
 
 }  // namespace shell

@@ -13,18 +13,53 @@ std::string download_base_name(std::string_view suggested) {
   return name;
 }
 
-std::string free_download_name(std::string_view name,
-                               const std::function<bool(const std::string&)>& taken) {
-  std::string candidate(name);
-  if (!taken(candidate)) return candidate;
-  std::string_view stem = name;
-  std::string_view extension;
+namespace {
+
+struct NameParts {
+  std::string_view stem;
+  std::string_view extension;  // with its dot, or empty
+};
+
+NameParts split_extension(std::string_view name) {
   if (auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) {
-    stem = name.substr(0, dot);
-    extension = name.substr(dot);
+    return {name.substr(0, dot), name.substr(dot)};
   }
+  return {name, {}};
+}
+
+// The longest prefix of `text` of at most `bytes` bytes that ends on a character boundary.
+std::string_view utf8_prefix(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+// The name with `suffix` before its extension, the stem cut so that the whole takes at most
+// `max_bytes`. An extension that would leave no room for a stem is cut with it instead.
+std::string fitted(std::string_view name, std::string_view suffix, std::size_t max_bytes) {
+  NameParts parts = split_extension(name);
+  if (parts.extension.size() + suffix.size() >= max_bytes / 2) parts = {name, {}};
+  const std::size_t tail = parts.extension.size() + suffix.size();
+  const std::size_t room = max_bytes > tail ? max_bytes - tail : 0;
+  return std::string(utf8_prefix(parts.stem, room)) + std::string(suffix) +
+         std::string(parts.extension);
+}
+
+}  // namespace
+
+std::string fit_file_name(std::string_view name, std::size_t max_bytes) {
+  if (name.size() <= max_bytes) return std::string(name);
+  return fitted(name, {}, max_bytes);
+}
+
+std::string free_download_name(std::string_view name,
+                               const std::function<bool(const std::string&)>& taken,
+                               std::size_t max_bytes) {
+  std::string candidate = fit_file_name(name, max_bytes);
+  if (!taken(candidate)) return candidate;
   for (unsigned n = 1;; ++n) {
-    candidate = std::string(stem) + " (" + std::to_string(n) + ")" + std::string(extension);
+    candidate = fitted(name, " (" + std::to_string(n) + ")", max_bytes);
     if (!taken(candidate)) return candidate;
   }
 }

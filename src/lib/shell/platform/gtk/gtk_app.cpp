@@ -103,6 +103,7 @@ Result<int> GtkApp::run() {
     auto role =
         claim_single_instance(context_.identifier, [this] { hooks_.on_second_start(*this); });
     if (role == InstanceRole::handed_over) return 0;
+    if (role == InstanceRole::refused) return 1;
   }
   choose_page_painting();
   if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to initialise GTK");

@@ -12,6 +12,8 @@ enum class InstanceRole {
   first,           // this process owns the name; `on_activate` runs for each later start
   handed_over,     // another process owns it and was asked to come forward
   no_session_bus,  // nothing to tell instances apart with: run as the only one
+  refused,         // another process owns it but cannot be handed over to (it does not
+                   // answer, or belongs to another user): said on standard error; do not run
 };
 
 // Main thread, before the event loop runs; `on_activate` is later called on that loop.

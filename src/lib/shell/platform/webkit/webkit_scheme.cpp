@@ -113,7 +113,7 @@ void GtkApp::setup_web_context() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
-  watch_downloads(context);
+  watch_downloads(context, page_server_link_);
 }
 
 }  // namespace shell::gtk
