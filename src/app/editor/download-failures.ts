@@ -3,11 +3,10 @@
 
 import { useEffect } from "react";
 import { listen } from "../lib/desktop";
+import type { DownloadFailed } from "../lib/commands";
 import type { EditorAction } from "../lib/editor";
 
-interface DownloadFailedPayload {
-  fileName?: unknown;
-}
+type DownloadFailedPayload = Partial<DownloadFailed>;
 
 /** The toast for a failed download, naming the file the page asked for. */
 export function downloadFailedAction(payload: DownloadFailedPayload | null | undefined): EditorAction {
@@ -20,7 +19,7 @@ export function useDownloadFailures(dispatch: (action: EditorAction) => void): v
   useEffect(() => {
     let stopped = false;
     let unlisten: (() => void) | null = null;
-    listen<DownloadFailedPayload>("download-failed", (payload) => dispatch(downloadFailedAction(payload)))
+    listen("download-failed", (payload) => dispatch(downloadFailedAction(payload)))
       .then((stop) => (stopped ? stop() : (unlisten = stop)))
       .catch((error: unknown) => console.warn("[editor] cannot listen for downloads:", error));
     return () => {

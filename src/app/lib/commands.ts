@@ -93,6 +93,11 @@ export const appCommands = {
   insert_into_word: command<InsertIntoWordArgs, null>(),
 } as const;
 
+/** A download the host could not save, named as the page asked for it. */
+export interface DownloadFailed {
+  fileName: string;
+}
+
 /** The events the application sends to its pages. */
 export const appEvents = {
   "capture-overlay-open": event<null>(),
@@ -117,6 +122,7 @@ export const frameworkCommands = {
 export const frameworkEvents = {
   "window:close-requested": event<null>(),
   "window:resized": event<WindowSize>(),
+  "download-failed": event<DownloadFailed>(),
 } as const;
 
 export const commands = { ...appCommands, ...frameworkCommands };
