@@ -1,2 +1,2 @@
 export { createTesseractWorker, type CreateRecognitionWorker, type RecognitionWorker } from "./engine";
-export { recognizeText, startRecognition, type RecognitionOutcome } from "./recognize";
+export { startRecognition, type RecognitionOutcome } from "./recognize";

@@ -1,13 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { RecognitionWorker } from "./engine";
-import { recognizeText, startRecognition, type RecognitionOutcome } from "./recognize";
-
-function fakeWorker(result: Promise<string>): RecognitionWorker & { terminate: ReturnType<typeof vi.fn> } {
-  return {
-    recognize: vi.fn(() => result.then((text) => ({ data: { text } }))),
-    terminate: vi.fn().mockResolvedValue(undefined),
-  };
-}
+import { startRecognition, type RecognitionOutcome } from "./recognize";
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -19,64 +12,74 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-describe("recognizeText", () => {
-  it("ends the worker after a result and after a failure", async () => {
-    const ok = fakeWorker(Promise.resolve("  text\n"));
-    expect(await recognizeText("data:a", () => Promise.resolve(ok))).toBe("  text\n");
-    expect(ok.terminate).toHaveBeenCalledTimes(1);
+/** A worker whose reading ends when the test says; it tells whether it is still running. */
+function fakeWorker() {
+  const reading = deferred<string>();
+  let ended = false;
+  const worker: RecognitionWorker = {
+    recognize: vi.fn(() => reading.promise.then((text) => ({ data: { text } }))),
+    terminate: vi.fn(async () => {
+      ended = true;
+    }),
+  };
+  return { worker, reading, running: () => !ended };
+}
 
-    const bad = fakeWorker(Promise.reject(new Error("unreadable picture")));
-    await expect(recognizeText("data:b", () => Promise.resolve(bad))).rejects.toThrow("unreadable picture");
-    expect(bad.terminate).toHaveBeenCalledTimes(1);
-  });
-});
+/** Starts a recognition; resolves with its one outcome. */
+function outcomeOf(start: (onOutcome: (o: RecognitionOutcome) => void) => void): Promise<RecognitionOutcome> {
+  return new Promise((resolve) => start(resolve));
+}
+
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("startRecognition", () => {
-  it("reports the trimmed text, or an error when the engine cannot start", async () => {
-    const outcomes: RecognitionOutcome[] = [];
-    await new Promise<void>((done) =>
-      startRecognition(
-        "data:a",
-        () => Promise.resolve(fakeWorker(Promise.resolve("\n  x = 1  \n"))),
-        (o) => {
-          outcomes.push(o);
-          done();
-        },
-      ),
-    );
-    await new Promise<void>((done) =>
-      startRecognition(
-        "data:a",
-        () => Promise.reject(new Error("no engine")),
-        (o) => {
-          outcomes.push(o);
-          done();
-        },
-      ),
-    );
-    expect(outcomes).toEqual([{ status: "done", text: "x = 1" }, { status: "error" }]);
+  it.each<[string, (reading: ReturnType<typeof deferred<string>>) => void, RecognitionOutcome]>([
+    ["a result is trimmed", (r) => r.resolve("\n  x = 1  \n"), { status: "done", text: "x = 1" }],
+    ["a picture it cannot read is an error", (r) => r.reject(new Error("unreadable picture")), { status: "error" }],
+  ])("%s, and the worker is ended afterwards", async (_name, finish, expected) => {
+    const { worker, reading, running } = fakeWorker();
+    const outcome = outcomeOf((report) => startRecognition("data:a", () => Promise.resolve(worker), report));
+    await vi.waitFor(() => expect(worker.recognize).toHaveBeenCalledWith("data:a"));
+    finish(reading);
+    expect(await outcome).toEqual(expected);
+    await vi.waitFor(() => expect(running()).toBe(false));
   });
 
-  it("drops the result of a cancelled recognition, and each picture gets its own worker", async () => {
-    const first = deferred<string>();
-    const second = deferred<string>();
-    const workers = [fakeWorker(first.promise), fakeWorker(second.promise)];
+  it("an engine that cannot start is an error", async () => {
+    const outcome = outcomeOf((report) => startRecognition("data:a", () => Promise.reject(new Error("no engine")), report));
+    expect(await outcome).toEqual({ status: "error" });
+  });
+
+  it("a cancel ends the running worker at once and drops its result", async () => {
+    const first = fakeWorker();
+    const second = fakeWorker();
+    const workers = [first.worker, second.worker];
     const create = vi.fn(() => Promise.resolve(workers[create.mock.calls.length - 1]));
     const seen: RecognitionOutcome[] = [];
 
     const cancelFirst = startRecognition("data:old", create, (o) => seen.push(o));
-    const secondDone = new Promise<void>((done) =>
-      startRecognition("data:new", create, (o) => {
-        seen.push(o);
-        done();
-      }),
-    );
+    const secondDone = outcomeOf((report) => startRecognition("data:new", create, report));
+    await vi.waitFor(() => expect(first.worker.recognize).toHaveBeenCalled());
     cancelFirst();
-    second.resolve("new");
-    first.resolve("old");
-    await secondDone;
-    await vi.waitFor(() => expect(workers[0].terminate).toHaveBeenCalled());
-    expect(seen).toEqual([{ status: "done", text: "new" }]);
+    // The old reading has not finished, and nobody waits for it: its worker is gone already.
+    expect(first.running()).toBe(false);
+    second.reading.resolve("new");
+    expect(await secondDone).toEqual({ status: "done", text: "new" });
+    first.reading.resolve("old");
+    await flush();
+    expect(seen).toEqual([]);
     expect(create).toHaveBeenCalledTimes(2);
+  });
+
+  it("a cancel while the worker is being made ends it as it arrives, without reading", async () => {
+    const { worker, running } = fakeWorker();
+    const made = deferred<RecognitionWorker>();
+    const seen: RecognitionOutcome[] = [];
+    const cancel = startRecognition("data:a", () => made.promise, (o) => seen.push(o));
+    cancel();
+    made.resolve(worker);
+    await vi.waitFor(() => expect(running()).toBe(false));
+    expect(worker.recognize).not.toHaveBeenCalled();
+    expect(seen).toEqual([]);
   });
 });

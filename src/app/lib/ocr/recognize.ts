@@ -1,14 +1,7 @@
-import type { CreateRecognitionWorker } from "./engine";
+import type { CreateRecognitionWorker, RecognitionWorker } from "./engine";
 
-/** Reads the text in a picture with a worker of its own, ended also when reading fails. */
-export async function recognizeText(image: string, createWorker: CreateRecognitionWorker): Promise<string> {
-  const worker = await createWorker();
-  try {
-    const result = await worker.recognize(image);
-    return result.data.text;
-  } finally {
-    await worker.terminate().catch(() => undefined);
-  }
+function end(worker: RecognitionWorker): void {
+  void worker.terminate().catch(() => undefined);
 }
 
 export type RecognitionOutcome = { status: "done"; text: string } | { status: "error" };
@@ -16,6 +9,7 @@ export type RecognitionOutcome = { status: "done"; text: string } | { status: "e
 /**
  * Starts reading a picture; `onOutcome` is called once with the trimmed text or the failure,
  * unless the returned cancel function was called first (the picture changed or the panel closed).
+ * A cancel ends the worker at once: a reading nobody waits for would keep a core busy for seconds.
  */
 export function startRecognition(
   image: string,
@@ -23,15 +17,29 @@ export function startRecognition(
   onOutcome: (outcome: RecognitionOutcome) => void,
 ): () => void {
   let cancelled = false;
-  recognizeText(image, createWorker).then(
-    (text) => {
-      if (!cancelled) onOutcome({ status: "done", text: text.trim() });
+  let worker: RecognitionWorker | null = null;
+  const report = (outcome: RecognitionOutcome) => {
+    if (!cancelled) onOutcome(outcome);
+  };
+  createWorker().then(
+    async (made) => {
+      if (cancelled) return end(made);
+      worker = made;
+      try {
+        const result = await made.recognize(image);
+        report({ status: "done", text: result.data.text.trim() });
+      } catch {
+        report({ status: "error" });
+      } finally {
+        // After a cancel the worker is ended already.
+        if (!cancelled) end(made);
+      }
     },
-    () => {
-      if (!cancelled) onOutcome({ status: "error" });
-    },
+    () => report({ status: "error" }),
   );
   return () => {
+    if (cancelled) return;
     cancelled = true;
+    if (worker) end(worker);
   };
 }
