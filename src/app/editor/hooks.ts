@@ -5,7 +5,7 @@ import { useEffect, useState, useSyncExternalStore, type RefObject } from "react
 import { listen } from "../lib/desktop";
 import type { EditParams } from "../lib/edit/params";
 import { Autosave, EditHistory, type EditorAction, type HistoryFlags } from "../lib/editor";
-import { saveEditState, setCurrentCapture, storageKeys } from "../lib/storage";
+import { onFlush, saveEditState, setCurrentCapture, storageKeys } from "../lib/storage";
 import { afterNextPaint, writeSetting } from "./services";
 
 export interface UndoRedo extends HistoryFlags {
@@ -55,7 +55,14 @@ export function useAutosave(
         afterPaint: afterNextPaint,
       }),
   );
-  useEffect(() => () => autosave.dispose(), [autosave]);
+  useEffect(() => {
+    // Quitting writes what is still waiting first.
+    const stopFlushing = onFlush(() => autosave.flush());
+    return () => {
+      stopFlushing();
+      autosave.dispose();
+    };
+  }, [autosave]);
   useEffect(() => autosave.observe(image, params, dark), [autosave, image, params, dark]);
 }
 
