@@ -261,19 +261,30 @@ class PageServer(AppTestCase):
         wait_until(arrived, what="the later navigation")
         self.assertEqual(app.eval("main", "return location.origin"), "lumacrest://localhost")
         self.assertEqual(sorted(app.windows()), ["capture", "floating", "main"])
+        # No other site's document gets into a frame either: the policy refuses the frame, which
+        # keeps its empty document of this origin. (So no page of another origin ever runs here,
+        # and whether the bridge would reach one cannot be seen from the app.)
         framed = app.eval("main", """
             const frame = document.createElement("iframe");
-            // Refused by the policy (an event) or loaded: whichever comes first (at most 5 s).
+            const refused = [];
+            // Both the refusal (an event) and the frame's load, or 5 s at most.
             const settled = new Promise((r) => {
-                document.addEventListener("securitypolicyviolation", () => r(), { once: true });
-                frame.addEventListener("load", () => r(), { once: true });
+                let loaded = false;
+                const done = () => loaded && refused.length && r();
+                document.addEventListener("securitypolicyviolation", (e) => {
+                    refused.push(e.violatedDirective + " " + e.blockedURI);
+                    done();
+                });
+                frame.addEventListener("load", () => { loaded = true; done(); }, { once: true });
                 setTimeout(r, 5000);
             });
             frame.src = "https://example.com/";
             document.body.appendChild(frame);
             await settled;
-            try { return !!frame.contentWindow.__LUMACREST__; } catch (e) { return "blocked"; }""")
-        self.assertIn(framed, (False, "blocked"))
+            let shows;
+            try { shows = frame.contentWindow.location.href; } catch (e) { shows = "a document of another origin"; }
+            return { refused, shows };""")
+        self.assertEqual(framed, {"refused": ["frame-src https://example.com"], "shows": "about:blank"})
 
 
 class LocalStorage(AppTestCase):
