@@ -318,7 +318,7 @@ return {w: c.width, h: c.height, topLeft: px(1, 1), bottomRight: px(c.width - 2,
         # Typed key by key, "-" alone is no number yet: "-2" gives page 1, not 12. Tab moves the
         # focus on, so once the focus has left the field the page has seen every key.
         self.click('[data-testid="word-page"]')
-        self.display.run("xdotool", "key", "ctrl+a", "type", "-2")
+        self.display.run("xdotool", "key", "ctrl+a", "minus", "2")
         self.display.run("xdotool", "key", "Tab")
         wait_until(lambda: self.js("return document.activeElement?.dataset.testid !== 'word-page';"), 10,
                    what="focus out of the page field")
