@@ -254,8 +254,11 @@ class QuitKeepsTheEditStillToBeSaved(TrayHands, DesktopTestCase):
     def test_quit_from_the_close_question(self):
         self.app.close_window("main")
         self.page.wait_for("[role=dialog][aria-label='Close or go to background?']", "the close question")
-        self.page.click("button[aria-label=g3]")
-        self.page.click_text("Quit app", "[role=dialog]")
+        # The change, and at once the question's quit (once this script has answered).
+        self.page.eval("document.querySelector('button[aria-label=g3]').click();"
+                       " const quit = [...document.querySelectorAll('[role=dialog] button')]"
+                       ".find((b) => b.textContent.trim() === 'Quit app');"
+                       " setTimeout(() => quit.click()); return true;")
         self.assert_kept_at_the_next_start()
 
 
