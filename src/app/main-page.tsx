@@ -1,6 +1,7 @@
 import { lazy, Suspense, type ComponentType } from "react";
 import type { Root } from "react-dom/client";
 import { renderPage } from "./components/root-layout";
+import { answerQuitRequests } from "./lib/background/lifecycle";
 import { initialStep } from "./lib/onboarding/router";
 import { readSetting } from "./lib/settings";
 import { loadPictureStorage, startTileThumbnails, storageKeys } from "./lib/storage";
@@ -14,6 +15,7 @@ const loadEditor = (): Promise<ComponentType> => import("./editor/editor").then(
  * while the pictures are read, and the first render already draws it.
  */
 export async function startMainPage(): Promise<Root> {
+  answerQuitRequests();
   const returning = initialStep(readSetting(storageKeys.onboardingDone)) === 3;
   // The pictures are kept in a database that opens asynchronously; the editor reads them
   // synchronously, so it is drawn only once they are loaded. The onboarding does not read them.

@@ -21,6 +21,13 @@ def x_geometry(display, xid):
             "mapped": "IsViewable" in out}
 
 
+def x_states(display, xid):
+    """The window's _NET_WM_STATE atoms and its depth (32 for a window that can be transparent)."""
+    states = display.run("xprop", "-id", str(xid), "_NET_WM_STATE").stdout
+    depth = re.search(r"Depth:\s+(\d+)", display.run("xwininfo", "-id", str(xid)).stdout).group(1)
+    return set(re.findall(r"_NET_WM_STATE_\w+", states.split("=", 1)[-1])), int(depth)
+
+
 class Windows(AppTestCase):
     def test_main_window_and_the_two_hidden_windows(self):
         app = self.start_app()
@@ -71,11 +78,28 @@ class Windows(AppTestCase):
             x_geometry(self.display, windows["floating"]["xid"])), what="bubble mapped")
         self.assertEqual((bubble["x"], bubble["y"]), (1920 - 296, 1080 - 136))
         self.assertEqual((bubble["width"], bubble["height"]), (280, 120))
+        states, depth = x_states(self.display, windows["floating"]["xid"])
+        self.assertLessEqual({"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR"}, states)
+        self.assertEqual(depth, 32, "the bubble's window can be transparent")
 
         self.assertEqual(app.invoke("floating", "show_app"), {"ok": True, "value": None})
         windows = app.windows()
         self.assertTrue(windows["main"]["visible"])
         self.assertFalse(windows["floating"]["visible"])
+
+    def test_the_overlay_covers_the_screen_above_everything(self):
+        app = self.start_app()
+        self.assertEqual(app.invoke("main", "start_capture"), {"ok": True, "value": None})
+        xid = wait_until(lambda: app.windows()["capture"]["visible"] and app.windows()["capture"]["xid"],
+                         what="the overlay")
+        overlay = wait_until(lambda: (lambda g: g if g["mapped"] else None)(x_geometry(self.display, xid)),
+                             what="the overlay mapped")
+        self.assertEqual((overlay["x"], overlay["y"], overlay["width"], overlay["height"]), (0, 0, 1920, 1080))
+        states, depth = x_states(self.display, xid)
+        self.assertLessEqual({"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"}, states)
+        self.assertEqual(depth, 32, "the overlay's window can be transparent")
+        self.assertFalse(app.windows()["capture"]["decorated"])
+        app.invoke("main", "cancel_capture")
 
     def test_closing_the_bubble_and_going_to_the_background_makes_a_new_one(self):
         app = self.start_app()
@@ -261,19 +285,30 @@ class PageServer(AppTestCase):
         wait_until(arrived, what="the later navigation")
         self.assertEqual(app.eval("main", "return location.origin"), "lumacrest://localhost")
         self.assertEqual(sorted(app.windows()), ["capture", "floating", "main"])
+        # No other site's document gets into a frame either: the policy refuses the frame, which
+        # keeps its empty document of this origin. (So no page of another origin ever runs here,
+        # and whether the bridge would reach one cannot be seen from the app.)
         framed = app.eval("main", """
             const frame = document.createElement("iframe");
-            // Refused by the policy (an event) or loaded: whichever comes first (at most 5 s).
+            const refused = [];
+            // Both the refusal (an event) and the frame's load, or 5 s at most.
             const settled = new Promise((r) => {
-                document.addEventListener("securitypolicyviolation", () => r(), { once: true });
-                frame.addEventListener("load", () => r(), { once: true });
+                let loaded = false;
+                const done = () => loaded && refused.length && r();
+                document.addEventListener("securitypolicyviolation", (e) => {
+                    refused.push(e.violatedDirective + " " + e.blockedURI);
+                    done();
+                });
+                frame.addEventListener("load", () => { loaded = true; done(); }, { once: true });
                 setTimeout(r, 5000);
             });
             frame.src = "https://example.com/";
             document.body.appendChild(frame);
             await settled;
-            try { return !!frame.contentWindow.__LUMACREST__; } catch (e) { return "blocked"; }""")
-        self.assertIn(framed, (False, "blocked"))
+            let shows;
+            try { shows = frame.contentWindow.location.href; } catch (e) { shows = "a document of another origin"; }
+            return { refused, shows };""")
+        self.assertEqual(framed, {"refused": ["frame-src https://example.com"], "shows": "about:blank"})
 
 
 class LocalStorage(AppTestCase):

@@ -37,6 +37,27 @@ def picture_difference(a, b):
     return worst
 
 
+def ink_of(image, darker_than=600):
+    """The (x, y) of every pixel of an RGB(A) picture whose channels sum to less than `darker_than`."""
+    c = image["channels"]
+    return {(x, y) for y, row in enumerate(image["rows"]) for x in range(image["width"])
+            if sum(row[x * c:x * c + 3]) < darker_than}
+
+
+def is_a_plus(ink):
+    """Whether the ink is a plus: its middle row and column inked end to end, its corners bare (a
+    missing-glyph box has ink in its corners and gaps in its middle row)."""
+    if not ink:
+        return False
+    xs, ys = [x for x, _ in ink], [y for _, y in ink]
+    left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
+    mid_x, mid_y = (left + right) // 2, (top + bottom) // 2
+    row = all((x, mid_y) in ink or (x, mid_y + 1) in ink for x in range(left, right + 1))
+    column = all((mid_x, y) in ink or (mid_x + 1, y) in ink for y in range(top, bottom + 1))
+    corners = {(left, top), (right, top), (left, bottom), (right, bottom)} & ink
+    return right - left >= 4 and bottom - top >= 4 and row and column and not corners
+
+
 def data_url_bytes(url):
     return base64.b64decode(url.split(",", 1)[1])
 
@@ -108,6 +129,20 @@ class EditorOnTheRealApp(AppTestCase):
         main = app.windows()["main"]
         self.display.run("xdotool", "mousemove", str(int(main["x"] + rect[0])), str(int(main["y"] + rect[1])),
                          "click", button)
+
+    def screen_area(self, app, page, selector, inset=4):
+        """The pixels of the element on the screen, less `inset` pixels at each edge (its border)."""
+        x, y, w, h = page.eval(f"const r = document.querySelector({selector!r}).getBoundingClientRect();"
+                               " return [r.left, r.top, r.width, r.height].map(Math.round);")
+        main = app.windows()["main"]
+        crop = f"{w - 2 * inset}x{h - 2 * inset}+{main['x'] + x + inset}+{main['y'] + y + inset}"
+        # Once the entrances are over and two more frames drawn, the screen shows the element at rest.
+        wait_until(lambda: page.eval("return document.getAnimations().every((a) => a.playState !== 'running' ||"
+                                     " a.effect.getComputedTiming().iterations === Infinity);"), what="animations done")
+        page.eval("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;")
+        png = subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", "-depth", "8", "PNG24:-"],
+                             env=dict(os.environ, **self.display.env()), capture_output=True, check=True).stdout
+        return decode_png(png)
 
     def focus_main(self, app):
         xid = app.windows()["main"]["xid"]
@@ -270,6 +305,9 @@ class EditorOnTheRealApp(AppTestCase):
         self.addCleanup(shutil.rmtree, home, True)
         app, page = self.start_editor(home=home)
         self.take_capture(app, page)
+        # The custom backdrop's tile shows a plus, not the box of a character no font holds.
+        tile = self.screen_area(app, page, "button[aria-label=Custom]")
+        self.assertTrue(is_a_plus(ink_of(tile)), "the custom tile's plus")
         undo, redo = "header button[aria-label=Undo]", "header button[aria-label=Redo]"
         self.assertTrue(page.eval(f"return document.querySelector({undo!r}).disabled;"))
         page.click("button[aria-label=g3]")

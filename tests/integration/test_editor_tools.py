@@ -315,6 +315,16 @@ return {w: c.width, h: c.height, topLeft: px(1, 1), bottomRight: px(c.width - 2,
         self.assertIn('page 1 of "Informe.docx".', self.text_of('[data-testid="word-insert-desc"]'))
         self.shot("word-docs-loaded.png")
 
+        # Typed key by key, "-" alone is no number yet: "-2" gives page 1, not 12. Tab moves the
+        # focus on, so once the focus has left the field the page has seen every key.
+        self.click('[data-testid="word-page"]')
+        self.display.run("xdotool", "key", "ctrl+a", "minus", "2")
+        self.display.run("xdotool", "key", "Tab")
+        wait_until(lambda: self.js("return document.activeElement?.dataset.testid !== 'word-page';"), 10,
+                   what="focus out of the page field")
+        self.assertEqual(self.js("return document.querySelector('[data-testid=word-page]').value;"), "1")
+        self.assertIn('page 1 of "Informe.docx".', self.text_of('[data-testid="word-insert-desc"]'))
+
         self.click(WORD_PANEL + "text=Carta.docx3 pages")
         self.click('[data-testid="word-page"]')
         self.display.run("xdotool", "key", "ctrl+a", "type", "99")

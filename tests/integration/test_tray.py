@@ -3,11 +3,16 @@ test's session bus receives the item, reads it and uses its menu as a panel woul
 
 import json
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import harness
+from editor_support import EditorPage, open_as_returning_user
+
+PREVIEW = "[data-testid=preview-wrapper] img"
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"
@@ -74,10 +79,12 @@ class DesktopTestCase(harness.AppTestCase):
         super().tearDownClass()
 
 
-class TrayItemTest(DesktopTestCase):
-    def setUp(self):
+class TrayHands:
+    """The tray item of the app a test started, used as a panel would."""
+
+    def start_with_tray(self, **kwargs):
         known = len(self.desktop.items())
-        self.app = self.start_app()
+        self.app = self.start_app(**kwargs)
         items = harness.wait_until(lambda: self.desktop.items()[known:], what="the tray item")
         self.assertEqual(len(items), 1, items)
         self.item = items[0]
@@ -111,6 +118,11 @@ class TrayItemTest(DesktopTestCase):
 
     def window(self, label):
         return self.app.windows()[label]
+
+
+class TrayItemTest(TrayHands, DesktopTestCase):
+    def setUp(self):
+        self.start_with_tray()
 
     def go_to_background(self):
         self.assertEqual(self.app.invoke("main", "hide_to_background"), {"ok": True, "value": None})
@@ -207,6 +219,47 @@ class TrayItemTest(DesktopTestCase):
         self.go_to_background()
         self.choose("Salir")
         self.assertEqual(self.app.wait_exit(), 0)
+
+
+class QuitKeepsTheEditStillToBeSaved(TrayHands, DesktopTestCase):
+    """The edit state is saved 300 ms after the last change; quitting sooner keeps it all the same."""
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="lumacrest-home-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+        self.start_with_tray(home=self.home)
+        open_as_returning_user(self.app)
+        self.page = EditorPage(self.app)
+        self.page.wait_for("[data-testid=main-area]", "the editor")
+        self.assertEqual(self.app.invoke("main", "start_capture"), {"ok": True, "value": None})
+        harness.wait_until(lambda: self.window("capture")["visible"], what="the overlay")
+        region = {"x": 0, "y": 0, "w": 400, "h": 300}
+        self.assertEqual(self.app.invoke("capture", "capture_region", region), {"ok": True, "value": None})
+        self.page.wait_for(PREVIEW, "the capture in the preview")
+        harness.wait_until(lambda: (self.page.stored("lumacrest_edit_state") or {}).get("bgType") == "none",
+                           what="the first edit state saved")
+
+    def assert_kept_at_the_next_start(self):
+        self.assertEqual(self.app.wait_exit(), 0)
+        app = self.start_app(home=self.home)
+        page = EditorPage(app)
+        page.wait_for(PREVIEW, "the restored picture")
+        self.assertEqual(page.bg_type(), "g3")
+
+    def test_quit_from_the_tray(self):
+        self.page.click("button[aria-label=g3]")
+        self.choose("Salir")
+        self.assert_kept_at_the_next_start()
+
+    def test_quit_from_the_close_question(self):
+        self.app.close_window("main")
+        self.page.wait_for("[role=dialog][aria-label='Close or go to background?']", "the close question")
+        # The change, and at once the question's quit (once this script has answered).
+        self.page.eval("document.querySelector('button[aria-label=g3]').click();"
+                       " const quit = [...document.querySelectorAll('[role=dialog] button')]"
+                       ".find((b) => b.textContent.trim() === 'Quit app');"
+                       " setTimeout(() => quit.click()); return true;")
+        self.assert_kept_at_the_next_start()
 
 
 class NoTrayOnTheDesktopTest(harness.AppTestCase):

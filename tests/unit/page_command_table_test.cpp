@@ -14,6 +14,7 @@
 
 #include "host/capture_events.hpp"
 #include "host/dispatcher.hpp"
+#include "host/quit.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(PageCommandTable, ListsExactlyTheDispatchersCommands) {
 
 TEST(PageCommandTable, ListsExactlyTheEventsTheHostSends) {
   const std::set<std::string> sent = {host::kCaptureOverlayOpenEvent, host::kCaptureResultEvent,
-                                      host::kCaptureCancelledEvent};
+                                      host::kCaptureCancelledEvent, host::kQuitRequestedEvent};
   EXPECT_EQ(table_keys(read_table(), "appEvents"), sent);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/background_state.hpp"
+#include "host/quit.hpp"
 #include "support/fake_shell.hpp"
 
 namespace {
@@ -90,12 +91,14 @@ TEST_F(Tray, CaptureWhileACaptureRunsDoesNothing) {
   EXPECT_FALSE(shell.window("capture")->visible);
 }
 
-TEST_F(Tray, QuitExitsWithCodeZeroAndTouchesNoWindow) {
+TEST_F(Tray, QuitAsksTheMainPageFirstAndTouchesNoWindow) {
   in_background();
   set_up_tray();
   shell.click_tray_menu("quit");
-  EXPECT_EQ(shell.exit_codes(), std::vector<int>{0});
-  EXPECT_EQ(shell.log(), std::vector<std::string>{"exit 0"});
+  // The page answers with quit_app once its writes are kept (quit_test.cpp).
+  EXPECT_EQ(shell.log(), std::vector<std::string>{"emit quit-requested"});
+  EXPECT_TRUE(shell.exit_codes().empty());
+  host::quit_now(shell);  // the page's answer ends the wait
 }
 
 TEST_F(Tray, OtherMenuIdsDoNothing) {

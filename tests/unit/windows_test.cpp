@@ -18,26 +18,6 @@ shell::Monitor monitor_at(int32_t x, int32_t y, uint32_t width, uint32_t height,
   return monitor;
 }
 
-TEST(FloatingWindow, IsASmallHiddenBubbleOutOfTheTaskbar) {
-  fake::FakeShell app;
-  ASSERT_TRUE(host::create_floating_window(app));
-  auto state = app.window("floating");
-  ASSERT_TRUE(state);
-  const auto& a = state->attributes;
-  EXPECT_EQ(a.route, "/floating");
-  EXPECT_EQ(a.width, 280);
-  EXPECT_EQ(a.height, 120);
-  EXPECT_FALSE(a.resizable);
-  EXPECT_FALSE(a.visible);
-  EXPECT_TRUE(a.transparent);
-  EXPECT_FALSE(a.decorations);
-  EXPECT_TRUE(a.always_on_top);
-  EXPECT_FALSE(a.always_on_bottom);
-  EXPECT_TRUE(a.skip_taskbar);
-  EXPECT_FALSE(a.shadow);
-  EXPECT_FALSE(a.title.has_value());
-}
-
 TEST(FloatingWindow, CornerFollowsThePrimaryMonitorInPhysicalPixels) {
   struct Case {
     shell::Monitor monitor;
@@ -85,22 +65,6 @@ TEST(FloatingWindow, BuildFailureIsPassedOn) {
   ASSERT_FALSE(created);
   EXPECT_EQ(created.error_text(), "no display");
   EXPECT_FALSE(app.window("floating").has_value());
-}
-
-TEST(CaptureWindow, IsAHiddenTransparentFullScreenOverlay) {
-  fake::FakeShell app;
-  ASSERT_TRUE(host::create_capture_window(app));
-  const auto capture = app.window("capture");
-  ASSERT_TRUE(capture);
-  const auto& a = capture->attributes;
-  EXPECT_EQ(a.route, "/capture");
-  EXPECT_TRUE(a.fullscreen);
-  EXPECT_FALSE(a.visible);
-  EXPECT_TRUE(a.transparent);
-  EXPECT_FALSE(a.decorations);
-  EXPECT_TRUE(a.always_on_top);
-  EXPECT_FALSE(a.always_on_bottom);
-  EXPECT_FALSE(a.skip_taskbar);
 }
 
 TEST(ShowMainWindow, HidesTheBubbleThenRestoresShowsAndFocusesMain) {

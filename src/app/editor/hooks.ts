@@ -5,7 +5,7 @@ import { useEffect, useMemo, useState, type RefObject } from "react";
 import { listen } from "../lib/desktop";
 import type { EditParams } from "../lib/edit/params";
 import { Autosave, historyFlags, type EditorAction, type History, type HistoryFlags } from "../lib/editor";
-import { saveEditState, setCurrentCapture, storageKeys } from "../lib/storage";
+import { onFlush, saveEditState, setCurrentCapture, storageKeys } from "../lib/storage";
 import { pictureDataUrl } from "./picture-intake";
 import { afterNextPaint, writeSetting } from "./services";
 
@@ -51,7 +51,14 @@ export function useAutosave(
         afterPaint: afterNextPaint,
       }),
   );
-  useEffect(() => () => autosave.dispose(), [autosave]);
+  useEffect(() => {
+    // Quitting writes what is still waiting first.
+    const stopFlushing = onFlush(() => autosave.flush());
+    return () => {
+      stopFlushing();
+      autosave.dispose();
+    };
+  }, [autosave]);
   useEffect(() => autosave.observe(image, params, dark), [autosave, image, params, dark]);
 }
 

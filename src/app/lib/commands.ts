@@ -103,6 +103,7 @@ export const appEvents = {
   "capture-overlay-open": event<null>(),
   "capture-result": event<CaptureResult>(),
   "capture-cancelled": event<null>(),
+  "quit-requested": event<null>(),
 } as const;
 
 /** The framework's operations the pages use, each checked against the window permission grant. */

@@ -85,6 +85,8 @@ describe("useInAppShortcut", () => {
     ["Shift + F2", "Shift + F2", ["Shift", "F2"], 1],
     ["Ctrl + SPACE", "Ctrl + SPACE", ["Control", " "], 1],
     ["a stored combination of one part", "Ctrl", ["Control", "s"], 0],
+    ["Cmd + S with the Windows key named Super", "Cmd + S", ["Super", "s"], 1],
+    ["the Windows key alone never fires", "Cmd + Shift", ["Super", "Shift"], 0],
   ])("%s", (_name, combo, keys, expected) => {
     mount(combo);
     for (const k of keys) key("keyDown", k);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,14 @@ struct ShortcutSlot {
   std::optional<std::string> text;
 };
 
+// A quit that waits for the main page to write what it still holds (see quit.hpp).
+struct QuitWait {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool asked = false;   // the main page was asked to quit
+  bool ending = false;  // the exit was requested
+};
+
 // Process-wide application state shared between the UI thread, the task threads and
 // the hotkey watcher. Every access to the two flags is a sequentially consistent
 // exchange: the old value of the very exchange that sets `capturing` decides whether a
@@ -22,6 +31,7 @@ struct BackgroundState {
   ShortcutSlot current_shortcut;
   std::atomic<bool> main_was_visible{false};
   std::atomic<bool> capturing{false};
+  QuitWait quit;
 };
 
 inline constexpr char kMainLabel[] = "main";

@@ -5,6 +5,7 @@
 
 #include "capture_commands.hpp"
 #include "export/export_commands.hpp"
+#include "quit.hpp"
 #include "shortcut.hpp"
 #include "windows.hpp"
 
@@ -20,7 +21,7 @@ void show_app(CommandRequest request) {
 
 void quit_app(CommandRequest request) {
   // The exit is posted to the event loop, so this reply still reaches the page.
-  shell::command_app_handle(request).request_exit(0);
+  quit_now(shell::command_app_handle(request));
   request.reply.ok(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "host/tray.hpp"
 
 #include "host/capture.hpp"
+#include "host/quit.hpp"
 #include "host/windows.hpp"
 
 namespace host {
@@ -28,8 +29,8 @@ void handle_tray_menu_event(shell::AppHandle& app, const shell::TrayMenuEvent& e
   } else if (event.id == "open") {
     (void)show_main_window(app);
   } else if (event.id == "quit") {
-    // No close question and no saving step: the process ends at once.
-    app.request_exit(0);
+    // No close question; the main page still gets to write what it holds.
+    request_quit(app);
   }
 }
 

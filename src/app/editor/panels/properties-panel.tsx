@@ -1,4 +1,4 @@
-import { ChevronDown, RotateCcw } from "lucide-react";
+import { ChevronDown, Plus, RotateCcw } from "lucide-react";
 import { memo, useState, type ReactNode } from "react";
 import { AxisSlider } from "../../components/axis-slider";
 import { ColorSwatch } from "../../components/color-swatch";
@@ -133,7 +133,8 @@ function PropertiesPanelImpl(p: PropertiesPanelProps) {
                   } ${preset.id === "custom" ? "flex items-center justify-center bg-zinc-50 dark:bg-zinc-900" : ""}`}
                 >
                   {preset.id === "none" && <span className="absolute inset-0" style={checkerboard} />}
-                  {preset.id === "custom" && <span className="text-[11px] text-zinc-400">＋</span>}
+                  {/* Drawn: no font the app ships holds the wide plus "＋". */}
+                  {preset.id === "custom" && <Plus aria-hidden className="size-[11px] text-zinc-400" strokeWidth={1.5} />}
                 </button>
               );
             })}

@@ -18,6 +18,22 @@ function renderPanel(commands: WordCommands, capture: () => string | null = () =
   );
 }
 
+/**
+ * Types into an emptied number field as the web view does: the field shows the text typed so far
+ * unless the page writes a value over it, and reports a text it cannot read ("-") as no value
+ * with bad input. A paste arrives as one change.
+ */
+function typeInto(field: HTMLInputElement, text: string, { paste = false } = {}) {
+  let shown = "";
+  for (const typed of paste ? [text] : [...text]) {
+    shown += typed;
+    const readable = shown !== "" && !Number.isNaN(Number(shown));
+    Object.defineProperty(field, "validity", { configurable: true, value: { badInput: !readable } });
+    fireEvent.change(field, { target: { value: readable ? shown : "" } });
+    if (readable || field.value !== "") shown = field.value;
+  }
+}
+
 // The commands are stand-ins that settle at once: flushing the pending promises is enough,
 // and timers move only when a test says so.
 const settle = () => act(() => vi.advanceTimersByTimeAsync(0));
@@ -62,6 +78,20 @@ describe("WordPanel", { timeout: 20_000 }, () => {
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(screen.getByTestId("word-form")).toBeInTheDocument();
     expect(screen.getByText(/page 3 of "Letter.docx"\./)).toBeInTheDocument();
+  });
+
+  it("a negative page typed key by key gives page 1, as a pasted one does", async () => {
+    renderPanel({ listWordDocs: vi.fn().mockResolvedValue(docs), insertIntoWord: vi.fn() });
+    await settle();
+    const field = screen.getByTestId("word-page") as HTMLInputElement;
+    // Report.docx (12 pages) is chosen: "12" would be a page of its own.
+    typeInto(field, "-2");
+    expect(field).toHaveValue(1);
+    expect(screen.getByText(/page 1 of "Report.docx"\./)).toBeInTheDocument();
+    typeInto(field, "-4", { paste: true });
+    expect(field).toHaveValue(1);
+    typeInto(field, "7");
+    expect(field).toHaveValue(7);
   });
 
   it("shows no documents with a refresh, and the native text of a failure with a retry that lists again", async () => {

@@ -1,6 +1,6 @@
 // The Word panel: lists the documents open in Word, lets the user choose one and a page, and
 // inserts the rendered edit there. Native failure texts are shown as they come.
-import { memo, useEffect, useReducer, type ReactNode } from "react";
+import { memo, useEffect, useReducer, useState, type ReactNode } from "react";
 import { AlertTriangle, CheckCircle2, FileText, Loader2 } from "lucide-react";
 import { useI18n } from "../../lib/i18n";
 import {
@@ -46,6 +46,30 @@ function Centered({ children, testId }: { children: ReactNode; testId: string })
     >
       {children}
     </div>
+  );
+}
+
+/**
+ * The page number field. While the field holds a number it cannot read yet (the "-" of "-2"), the
+ * typed text stays: showing the page there would turn it into "1", and the next digit into "12".
+ */
+function PageField({ page, limit, onTyped }: { page: number; limit: number; onTyped: (value: string) => void }) {
+  const [unreadable, setUnreadable] = useState(false);
+  return (
+    <input
+      type="number"
+      min={1}
+      max={limit}
+      value={unreadable ? "" : page}
+      onChange={(event) => {
+        const field = event.target;
+        setUnreadable(field.value === "" && field.validity.badInput);
+        onTyped(field.value);
+      }}
+      onBlur={() => setUnreadable(false)}
+      className="w-16 rounded-md border border-zinc-300 px-2 py-1 dark:border-zinc-700 dark:bg-zinc-800"
+      data-testid="word-page"
+    />
   );
 }
 
@@ -155,15 +179,7 @@ function WordPanelView({ image, onCapturePreview, commands = nativeWordCommands 
             <label className="flex flex-col gap-1">
               <span className="text-xs font-medium text-zinc-500">{t("pageNumber")}</span>
               <span className="flex items-center gap-2">
-                <input
-                  type="number"
-                  min={1}
-                  max={limit}
-                  value={state.page}
-                  onChange={(event) => dispatch({ type: "page-typed", value: event.target.value })}
-                  className="w-16 rounded-md border border-zinc-300 px-2 py-1 dark:border-zinc-700 dark:bg-zinc-800"
-                  data-testid="word-page"
-                />
+                <PageField page={state.page} limit={limit} onTyped={(value) => dispatch({ type: "page-typed", value })} />
                 <span data-testid="word-page-limit">
                   {t("of")} {limit}
                 </span>

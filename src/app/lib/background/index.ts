@@ -1,4 +1,5 @@
 export {
+  answerQuitRequests,
   closeGoesToBackground,
   hideToBackground,
   isBackgroundEnabled,

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../../../tests/pages/unit/fake-bridge";
 import { storageKeys } from "../storage/keys";
-import { resendBackgroundShortcut, sendToBackground } from "./lifecycle";
+import { onFlush, trackWrite } from "../storage/pending-writes";
+import { answerQuitRequests, quitApp, resendBackgroundShortcut, sendToBackground } from "./lifecycle";
 import { installWindowLifecycle } from "./window-handlers";
 
 let bridge: FakeBridge;
@@ -105,5 +106,27 @@ describe("close and minimise", () => {
     await vi.waitFor(() => expect(bridge.commands()).toContain("hide_to_background"));
     expect(bridge.commands()).toEqual(["window.is_minimized", "window.is_minimized", "hide_to_background"]);
     expect(localStorage.getItem(storageKeys.bgAuto)).toBe("1");
+  });
+});
+
+describe("quitting", () => {
+  it("the quit of the settings and the close question waits for the writes still to come", async () => {
+    let land!: () => void;
+    const stop = onFlush(() => void trackWrite(new Promise<void>((resolve) => (land = resolve))));
+    const quitting = quitApp();
+    await vi.waitFor(() => expect(land).toBeTypeOf("function"));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(bridge.commands()).toEqual([]);
+    land();
+    await quitting;
+    expect(bridge.commands()).toEqual(["quit_app"]);
+    stop();
+  });
+
+  it("the tray's quit asks the page, which quits once its writes are flushed", async () => {
+    answerQuitRequests();
+    await vi.waitFor(() => expect(bridge.listenerCount("quit-requested")).toBe(1));
+    bridge.emit("quit-requested", null);
+    await vi.waitFor(() => expect(bridge.commands()).toEqual(["quit_app"]));
   });
 });

@@ -1,7 +1,8 @@
 // When and how the main page goes to the background and keeps the system-wide shortcut
 // registered. Every native call here swallows its failure: the page shows nothing for it.
 
-import { invoke } from "../desktop";
+import { invoke, listen } from "../desktop";
+import { flushPendingWrites } from "../storage/pending-writes";
 import { isValidBackgroundShortcut } from "../shortcut/background";
 import { readSetting, removeSetting, writeSetting } from "../settings";
 import { storageKeys } from "../storage/keys";
@@ -17,8 +18,18 @@ export function hideToBackground(): Promise<void> {
   return invoke("hide_to_background").then(ignore, ignore);
 }
 
-export function quitApp(): Promise<void> {
+/** How long quitting waits at the most for storage writes still under way. */
+export const quitFlushLimitMs = 2000;
+
+/** Quits once the writes still under way or waiting have landed: the host ends the process at once. */
+export async function quitApp(): Promise<void> {
+  await flushPendingWrites(quitFlushLimitMs);
   return invoke("quit_app").then(ignore, ignore);
+}
+
+/** The host asks before it quits from the tray; the page quits once its writes have landed. */
+export function answerQuitRequests(): void {
+  void listen("quit-requested", () => void quitApp());
 }
 
 export function isBackgroundEnabled(): boolean {

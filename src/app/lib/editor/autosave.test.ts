@@ -1,10 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultEditParams } from "../edit/params";
+import type { EditState } from "../storage";
 import { Autosave, autosaveDelayMs } from "./autosave";
 
 const params = defaultEditParams();
 let frame: (() => void)[];
 let writes: (string | null)[];
+let states: EditState[];
 
 function autosave(): Autosave {
   return new Autosave({
@@ -12,7 +14,10 @@ function autosave(): Autosave {
       writes.push(image);
       return Promise.resolve();
     },
-    saveEditState: () => Promise.resolve(),
+    saveEditState: (state) => {
+      states.push(state);
+      return Promise.resolve();
+    },
     onFailure: (error) => {
       throw error;
     },
@@ -30,6 +35,7 @@ beforeEach(() => {
   vi.useFakeTimers();
   frame = [];
   writes = [];
+  states = [];
 });
 afterEach(() => vi.useRealTimers());
 
@@ -53,6 +59,31 @@ describe("Autosave of the current picture", () => {
     for (const image of images) saver.observe(image, params, false);
     paint();
     expect(writes).toEqual(expected);
+    saver.dispose();
+  });
+});
+
+describe("Autosave flushed before quitting", () => {
+  it("writes the edit state of a burst and the picture waiting for its frame at once", () => {
+    const saver = autosave();
+    saver.observe("data:a", params, false);
+    paint();
+    vi.advanceTimersByTime(autosaveDelayMs);
+    expect(states.map((s) => s.bgType)).toEqual(["none"]);
+    saver.observe("data:b", { ...params, bgType: "g3" }, true);
+    saver.flush();
+    expect(writes).toEqual(["data:a", "data:b"]);
+    expect(states.map((s) => [s.capturedImage, s.bgType, s.dark])).toEqual([
+      ["data:a", "none", false],
+      ["data:b", "g3", true],
+    ]);
+    // Nothing is written twice: not when the frame comes, not when the burst would have ended.
+    paint();
+    vi.advanceTimersByTime(autosaveDelayMs);
+    expect(writes).toHaveLength(2);
+    expect(states).toHaveLength(2);
+    saver.flush();
+    expect(states).toHaveLength(2);
     saver.dispose();
   });
 });

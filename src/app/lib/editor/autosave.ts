@@ -3,6 +3,7 @@
 
 import type { EditParams } from "../edit/params";
 import type { EditState } from "../storage";
+import { trackWrite } from "../storage/pending-writes";
 import { browserTimers, Debounce, type Timers } from "./timers";
 
 export const autosaveDelayMs = 300;
@@ -25,6 +26,8 @@ export class Autosave {
   private params: EditParams | null = null;
   private dark = false;
   private imageGeneration = 0;
+  /** The picture's write while it waits for the next frame. */
+  private waitingKeep: (() => void) | null = null;
   private readonly save: Debounce;
 
   constructor(
@@ -44,13 +47,18 @@ export class Autosave {
     this.params = params;
     this.dark = dark;
     if (imageChanged) {
-      const keep = () => this.deps.setCurrentCapture(image).catch((e: unknown) => this.deps.onFailure(e));
+      const keep = () => {
+        this.waitingKeep = null;
+        void trackWrite(this.deps.setCurrentCapture(image).catch((e: unknown) => this.deps.onFailure(e)));
+      };
       // A removal is not deferred, so a thumbnail waiting for the frame must not outlive it.
       const generation = ++this.imageGeneration;
-      if (image === null || !this.deps.afterPaint) void keep();
+      this.waitingKeep = null;
+      if (image === null || !this.deps.afterPaint) keep();
       else {
+        this.waitingKeep = keep;
         this.deps.afterPaint(() => {
-          if (generation === this.imageGeneration) void keep();
+          if (generation === this.imageGeneration && this.waitingKeep === keep) keep();
         });
       }
     }
@@ -61,8 +69,14 @@ export class Autosave {
     if (!changed) return;
     this.save.start(autosaveDelayMs, () => {
       const state: EditState = { capturedImage: image, ...params, dark };
-      this.deps.saveEditState(state).catch((e: unknown) => this.deps.onFailure(e));
+      void trackWrite(this.deps.saveEditState(state).catch((e: unknown) => this.deps.onFailure(e)));
     });
+  }
+
+  /** Starts the writes still waiting (for the frame, or for the end of a burst) now. */
+  flush(): void {
+    this.waitingKeep?.();
+    this.save.flush();
   }
 
   dispose(): void {

@@ -1,12 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
 import { defaultEditParams } from "../edit/params";
-import type { ExportFormat } from "../render/edited-image";
 import type { EditorAction } from "./actions";
 import {
   copyImage,
   dataUrlBytes,
   deliverExport,
-  exportFileName,
   exportTitle,
   saveEdit,
   saveMock,
@@ -32,19 +30,15 @@ function ops(state: Partial<EditorState>, render: () => Promise<string | null>) 
   return { deps, toasts };
 }
 
-describe("export names", () => {
-  it.each<[string, string, ExportFormat, string]>([
-    ["shot.final.png", "shot.final", "png", "shot.final.png"],
-    ["captura_20250307_091502", "captura_20250307_091502", "jpeg", "captura_20250307_091502.jpg"],
-    ["a/b.c/d", "a/b.c/d", "webp", "a/b.c/d.webp"],
-    ["name.", "name.", "png", "name..png"],
-  ])("%s: title %s, as %s %s", (fileName, title, format, file) => {
+describe("export title", () => {
+  // The file name is made from the title by the export itself (see edited-image.test.ts).
+  it.each([
+    ["shot.final.png", "shot.final"],
+    ["captura_20250307_091502", "captura_20250307_091502"],
+    ["a/b.c/d", "a/b.c/d"],
+    ["name.", "name."],
+  ])("%s gives the title %s", (fileName, title) => {
     expect(exportTitle(fileName)).toBe(title);
-    expect(exportFileName(title, format)).toBe(file);
-  });
-
-  it("an emptied title gives \".png\"", () => {
-    expect(exportFileName("", "png")).toBe(".png");
   });
 });
 

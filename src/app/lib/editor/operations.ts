@@ -4,7 +4,6 @@
 
 import type { EditParams } from "../edit/params";
 import type { ExportFormat } from "../render/edited-image";
-import { exportExtension } from "../render/edited-image";
 import type { EditItem, MockItem, SavedEditParams } from "../storage";
 import { savedEditParamKeys } from "../storage/records";
 import type { EditorAction } from "./actions";
@@ -143,11 +142,6 @@ export async function copyImage(deps: OperationDeps, clipboard: ClipboardTarget)
 /** The export dialog's title for a file name: the name less its last extension. */
 export function exportTitle(fileName: string): string {
   return fileName.replace(/\.[^/.]+$/, "");
-}
-
-/** The exported file's name: the title as typed, ".", the format's extension. */
-export function exportFileName(title: string, format: ExportFormat): string {
-  return `${title}.${exportExtension(format)}`;
 }
 
 export interface ExportTarget {

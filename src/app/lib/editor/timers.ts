@@ -15,20 +15,27 @@ export const browserTimers: Timers = {
 /** One restartable timer: `start` cancels the waiting run and schedules a new one. */
 export class Debounce {
   private id: TimerId | null = null;
+  private waiting: (() => void) | null = null;
 
   constructor(private readonly timers: Timers) {}
 
   start(ms: number, fn: () => void): void {
     this.cancel();
-    this.id = this.timers.setTimeout(() => {
-      this.id = null;
-      fn();
-    }, ms);
+    this.waiting = fn;
+    this.id = this.timers.setTimeout(() => this.flush(), ms);
   }
 
   cancel(): void {
     if (this.id !== null) this.timers.clearTimeout(this.id);
     this.id = null;
+    this.waiting = null;
+  }
+
+  /** Runs the waiting call now, if there is one. */
+  flush(): void {
+    const fn = this.waiting;
+    this.cancel();
+    fn?.();
   }
 
   get pending(): boolean {

@@ -90,10 +90,16 @@ describe("exportEditedImage", () => {
     expect(deliver.mock.calls[0]![0]).toMatch(url);
   });
 
-  it("keeps the title unchanged", async () => {
+  it.each<[string, "png" | "jpeg" | "webp", string]>([
+    ["a.b c", "png", "a.b c.png"],
+    ["shot.final", "jpeg", "shot.final.jpg"],
+    ["a/b.c/d", "webp", "a/b.c/d.webp"],
+    ["name.", "png", "name..png"],
+    ["", "png", ".png"],
+  ])("the title %j as %s is delivered as %j", async (title, format, fileName) => {
     const deliver = vi.fn();
-    await exportEditedImage(source(), { format: "png", scale: 1, quality: 90, title: "a.b c" }, deliver);
-    expect(deliver.mock.calls[0]![1]).toBe("a.b c.png");
+    await exportEditedImage(source(), { format, scale: 1, quality: 90, title }, deliver);
+    expect(deliver.mock.calls[0]![1]).toBe(fileName);
   });
 
   it("does nothing without a picture or when the render gives nothing", async () => {

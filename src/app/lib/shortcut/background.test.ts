@@ -47,6 +47,7 @@ describe("background shortcut dialog keys", () => {
     ["modifiers shown in Ctrl, Alt, Shift order", [down("Shift"), down("Alt"), down("Control"), down("x")], "Ctrl + Alt + Shift + X", true],
     ["space bar", [down("Alt"), down(" ")], "Alt + Space", true],
     ["Windows key with Ctrl", [down("Control"), down("Meta")], "Ctrl + META", true],
+    ["Windows key named Super with Ctrl", [down("Control"), down("Super")], "Ctrl + META", true],
     ["a new key replaces the old", [down("Control"), down("a"), down("b")], "Ctrl + B", true],
     ["released modifiers make it incomplete", [down("Control"), down("k"), up("Control")], "K", false],
     ["releasing the key keeps it", [down("Control"), down("k"), up("k")], "Ctrl + K", true],

@@ -1,6 +1,8 @@
 // The system-wide background shortcut as the page records and checks it: held modifiers in the
 // order Ctrl, Alt, Shift, then one key, joined by " + " (the native side registers it).
 
+import { eventKeyName } from "./key-name";
+
 /** Whether the text has the form of a background shortcut: modifiers, then a last piece. */
 export function isValidBackgroundShortcut(text: string): boolean {
   const pieces = text
@@ -38,7 +40,7 @@ export function backgroundComboStep(combo: BackgroundCombo, event: ComboKeyEvent
   if (event.repeat) return same;
   if (event.key === "Escape") return { combo, cancel: true };
   if (event.key === "Tab") return same;
-  const key = event.key === " " ? "Space" : event.key.toUpperCase();
+  const key = event.key === " " ? "Space" : eventKeyName(event.key).toUpperCase();
   return { combo: { ...combo, key }, cancel: false };
 }
 

@@ -28,6 +28,8 @@ describe("recording the in-app combination", () => {
     ["Shift then Ctrl", ["Shift", { key: "Control", shiftKey: true, ctrlKey: true }], "Ctrl + Shift"],
     ["Ctrl, Shift, S", ["Control", { key: "Shift", ctrlKey: true, shiftKey: true }, { key: "S", ctrlKey: true, shiftKey: true }], "Ctrl + Shift"],
     ["Meta then S", ["Meta", { key: "s", metaKey: true }], "Cmd + S"],
+    // WebKitGTK on X11: the Windows key is "Super", and no key event carries the Meta flag.
+    ["the Windows key named Super, then S", ["Super", "s"], "Cmd + S"],
     ["Ctrl with the space bar", ["Control", { key: " ", ctrlKey: true }], "Ctrl + SPACE"],
     ["held Ctrl, Shift, Alt, then K", [{ key: "k", ctrlKey: true, shiftKey: true, altKey: true }], "Ctrl + Shift + Alt + K"],
     ["Tab and Escape add nothing", ["Tab", "Escape", "Control", { key: "Enter", ctrlKey: true }], "Ctrl + ENTER"],
@@ -68,6 +70,7 @@ describe("normalizeKeyName", () => {
   it.each([
     [" ", "SPACE"],
     ["Meta", "Cmd"],
+    ["Super", "Cmd"],
     ["Control", "Ctrl"],
     ["Shift", "Shift"],
     ["Alt", "Alt"],

@@ -3,6 +3,7 @@
 
 import { storageKeys } from "../storage/keys";
 import { readSetting } from "../settings";
+import { eventKeyName } from "./key-name";
 
 const order = ["Meta", "Control", "Ctrl", "Shift", "Alt"];
 
@@ -34,7 +35,7 @@ export function parseShortcutCombo(text: string | null | undefined): Set<string>
 
 /** The name under which a key stands in a combination. */
 export function normalizeKeyName(key: string): string {
-  switch (key) {
+  switch (eventKeyName(key)) {
     case " ":
       return "SPACE";
     case "Meta":
@@ -67,7 +68,7 @@ const modifierKeys = new Set(["Meta", "Control", "Shift", "Alt"]);
 /** The set after one key-down while recording (a new set; the same parts never twice). */
 export function recordKeyDown(parts: ReadonlySet<string>, event: RecordedKey): Set<string> {
   const next = new Set(parts);
-  const name = event.key === " " ? "Space" : event.key;
+  const name = event.key === " " ? "Space" : eventKeyName(event.key);
   if (name === "Tab" || name === "Escape") return next;
   if (event.metaKey || name === "Meta") next.add("Cmd");
   if (event.ctrlKey || name === "Control") next.add("Ctrl");
@@ -89,5 +90,5 @@ export function firesCombo(held: ReadonlySet<string>, combo: ReadonlySet<string>
 
 /** Whether the key-down of that key is only a modifier (never tested against the combination). */
 export function isModifierKey(key: string): boolean {
-  return modifierKeys.has(key);
+  return modifierKeys.has(eventKeyName(key));
 }

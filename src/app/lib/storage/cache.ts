@@ -11,6 +11,7 @@
 
 import { localStore } from "../settings";
 import { mergeStoredValues } from "./merge";
+import { trackWrite } from "./pending-writes";
 
 /** null stands for a key that was missing at its last read. */
 const cache = new Map<string, string | null>();
@@ -64,7 +65,7 @@ export function removeStorage(key: string): void {
     const backend = durable;
     const write = nextWrite(key);
     cache.set(key, null);
-    backend.remove(key).then(
+    trackWrite(backend.remove(key)).then(
       () => kept.set(key, null),
       (error: unknown) => {
         console.warn(`[storage] could not remove ${key}:`, error);
@@ -114,7 +115,7 @@ function nextWrite(key: string): number {
 function writeDurable(backend: DurableStore, key: string, value: string): Promise<boolean> {
   const write = nextWrite(key);
   cache.set(key, value);
-  return backend.put(key, value).then(
+  return trackWrite(backend.put(key, value)).then(
     () => {
       kept.set(key, value);
       return true;

@@ -9,6 +9,7 @@ export {
   type DurableStore,
 } from "./cache";
 export { loadPictureStorage, pictureKeys } from "./picture-db";
+export { flushPendingWrites, onFlush, trackWrite } from "./pending-writes";
 export { readList, writeList } from "./lists";
 export { downscaleToJpeg, thumbnailSize, defaultThumbnailLimit } from "./thumbnail";
 export {
