@@ -1,3 +1,3 @@
 export { createTesseractWorker, type CreateRecognitionWorker, type RecognitionWorker } from "./engine";
-export { recognizeText, startRecognition, type RecognitionOutcome } from "./recognize";
+export { startRecognition, type RecognitionOutcome } from "./recognize";
 export { RecognitionCancelled, RecognitionEngine, recognitionEngineFor, type RecognitionRun } from "./ready-worker";

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { RecognitionWorker } from "./engine";
-import { recognizeText, startRecognition, type RecognitionOutcome } from "./recognize";
+import { startRecognition, type RecognitionOutcome } from "./recognize";
 
 function fakeWorker(result: Promise<string>): RecognitionWorker & { terminate: ReturnType<typeof vi.fn> } {
   return {
@@ -18,18 +18,6 @@ function deferred<T>() {
   });
   return { promise, resolve, reject };
 }
-
-describe("recognizeText", () => {
-  it("ends the worker after a result and after a failure", async () => {
-    const ok = fakeWorker(Promise.resolve("  text\n"));
-    expect(await recognizeText("data:a", () => Promise.resolve(ok))).toBe("  text\n");
-    expect(ok.terminate).toHaveBeenCalledTimes(1);
-
-    const bad = fakeWorker(Promise.reject(new Error("unreadable picture")));
-    await expect(recognizeText("data:b", () => Promise.resolve(bad))).rejects.toThrow("unreadable picture");
-    expect(bad.terminate).toHaveBeenCalledTimes(1);
-  });
-});
 
 describe("startRecognition", () => {
   it("reports the trimmed text, or an error when the engine cannot start", async () => {

@@ -1,17 +1,6 @@
 import type { CreateRecognitionWorker } from "./engine";
 import { recognitionEngineFor } from "./ready-worker";
 
-/** Reads the text in a picture with a worker of its own, ended also when reading fails. */
-export async function recognizeText(image: string, createWorker: CreateRecognitionWorker): Promise<string> {
-  const worker = await createWorker();
-  try {
-    const result = await worker.recognize(image);
-    return result.data.text;
-  } finally {
-    await worker.terminate().catch(() => undefined);
-  }
-}
-
 export type RecognitionOutcome = { status: "done"; text: string } | { status: "error" };
 
 /**
