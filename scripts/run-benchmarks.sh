@@ -14,6 +14,8 @@ done
 
 echo "=== start-up"
 python3 bench/startup_bench.py
+echo "=== capture overlay on screen"
+python3 bench/overlay_bench.py
 echo "=== gallery and PDF export"
 python3 bench/gallery_pdf_bench.py
 for script in bench/*.sh; do

@@ -155,7 +155,7 @@ class X11Capture : public ::testing::Test {
   }
 
   PatternOnScreen pattern_;
-  std::unique_ptr<shell::ScreenCapture> capture_ = shell::make_x11_screen_capture();
+  std::unique_ptr<shell::X11ScreenCapture> capture_ = shell::make_x11_screen_capture();
   shell::Screen screen_;
 };
 
@@ -268,13 +268,24 @@ TEST_F(X11Capture, AFrozenScreenGivesItsAreasAsTheyWereUntilThawed) {
   ASSERT_TRUE(capture_->freeze(screen_));
   CoverOnScreen cover(pattern_.display());
   ASSERT_TRUE(cover.ready());
-  // A second freeze keeps the first copy.
-  ASSERT_TRUE(capture_->freeze(screen_));
   expect_pattern(capture_->capture_area(screen_, 37, 53, 301, 199), 37, 53, 301, 199);
   expect_pattern(capture_->capture_area(screen_, -20, -10, 100, 60), 0, 0, 80, 50);
   EXPECT_FALSE(capture_->capture_area(screen_, pattern_.width(), 0, 50, 50));
   EXPECT_TRUE(all_black(capture_->capture_screen(screen_))) << "the whole screen is live";
+  // The copy is the X server's: a pixmap of the screen's size that another connection reads.
+  auto kept = capture_->kept_copy();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->area, screen_);
+  XImage* corner = XGetImage(pattern_.display(), kept->pixmap, 5, 7, 1, 1, AllPlanes, ZPixmap);
+  ASSERT_NE(corner, nullptr);
+  const Visual* visual = DefaultVisual(pattern_.display(), DefaultScreen(pattern_.display()));
+  EXPECT_EQ(XGetPixel(corner, 0, 0), to_pixel(visual, pattern(5, 7)));
+  XDestroyImage(corner);
+  // A later freeze takes the screen as it is then.
+  ASSERT_TRUE(capture_->freeze(screen_));
+  EXPECT_TRUE(all_black(capture_->capture_area(screen_, 37, 53, 301, 199)));
   capture_->thaw();
+  EXPECT_FALSE(capture_->kept_copy());
   EXPECT_TRUE(all_black(capture_->capture_area(screen_, 37, 53, 301, 199)));
 }
 

@@ -62,7 +62,8 @@ class FakeCapture final : public shell::ScreenCapture {
   shell::Result<shell::PngBytes> capture_area(const shell::Screen& screen, int32_t x, int32_t y,
                                               uint32_t width, uint32_t height) override;
   shell::Result<shell::PngBytes> capture_screen(const shell::Screen& screen) override;
-  // Not logged: the tests look at `frozen_screen()` and `freezes()` instead.
+  // Logged as "capture.freeze"; the tests look at `frozen_screen()` for the copy (a thaw is
+  // not logged).
   shell::Status freeze(const shell::Screen& screen) override;
   void thaw() override;
 
@@ -101,6 +102,11 @@ class FakeShell final : public shell::AppHandle {
       events_.push_back({std::string(event), payload});
     }
     record("emit " + std::string(event));
+    return shell::success();
+  }
+  shell::Status settle_hidden_windows() override {
+    if (auto failure = take_failure("settle")) return *failure;
+    record("settle");
     return shell::success();
   }
   void request_exit(int code) override {
@@ -165,7 +171,7 @@ class FakeShell final : public shell::AppHandle {
     std::lock_guard lock(mutex_);
     return frozen_;
   }
-  // How many copies were taken (a freeze while one is kept takes none).
+  // How many copies were taken.
   int freezes() const {
     std::lock_guard lock(mutex_);
     return freezes_;
@@ -366,11 +372,10 @@ inline shell::Result<shell::PngBytes> FakeCapture::capture_screen(const shell::S
 
 inline shell::Status FakeCapture::freeze(const shell::Screen& screen) {
   if (auto failure = shell_.take_failure("capture.freeze")) return *failure;
+  shell_.record("capture.freeze");
   std::lock_guard lock(shell_.mutex_);
-  if (!shell_.frozen_) {
-    shell_.frozen_ = screen;
-    ++shell_.freezes_;
-  }
+  shell_.frozen_ = screen;
+  ++shell_.freezes_;
   return shell::success();
 }
 inline void FakeCapture::thaw() {

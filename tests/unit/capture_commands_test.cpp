@@ -159,27 +159,35 @@ TEST_F(CaptureRegion, ABlockingTaskThatDiesIsReportedAsTaskFailure) {
   ExplodingCapture exploding;
   ShellWithCapture app(shell, exploding);
   open_overlay();
-  using Call = std::pair<capture_test::CommandBody, shell::Json>;
-  for (const auto& [body, args] : {Call{host::kCaptureRegionCommand, region(0, 0, 50, 50)},
-                                   Call{host::kCaptureFullscreenCommand, shell::Json::object()}}) {
+  struct Call {
+    capture_test::CommandBody body;
+    shell::Json args;
+    Log before;  // what the command does before the picture is taken
+  };
+  for (const auto& [body, args, before] :
+       {Call{host::kCaptureRegionCommand, region(0, 0, 50, 50), {}},
+        Call{
+            host::kCaptureFullscreenCommand, shell::Json::object(), {"floating.hide", "settle"}}}) {
+    shell.clear_log();
     auto reply = run_command(body, app, args);
     ASSERT_FALSE(reply);
     EXPECT_EQ(reply.error_text().rfind("capture task failed: task ", 0), 0u) << reply.error_text();
     EXPECT_NE(reply.error_text().find("grabber exploded"), std::string::npos);
     EXPECT_TRUE(capturing());
-    EXPECT_TRUE(shell.log().empty());
+    EXPECT_EQ(shell.log(), before);
   }
 }
 
 using CaptureFullscreen = CaptureTest;
 
-TEST_F(CaptureFullscreen, TakesTheWholeScreenWithoutTouchingWindowsFirst) {
+// The bubble that asked is off the screen before it is read: the picture is the desktop.
+TEST_F(CaptureFullscreen, HidesTheBubbleAndWaitsUntilItIsOffTheScreenBeforeTakingIt) {
   shell.add_window("floating", true);
   auto reply = run_command(host::kCaptureFullscreenCommand, shell);
   ASSERT_TRUE(reply) << reply.error_text();
-  EXPECT_EQ(shell.log(),
-            (Log{"capture.screen", "capture.hide", "floating.hide", "floating.hide",
-                 "main.unminimize", "main.show", "main.focus", "emit capture-result"}));
+  EXPECT_EQ(shell.log(), (Log{"floating.hide", "settle", "capture.screen", "capture.hide",
+                              "floating.hide", "floating.hide", "main.unminimize", "main.show",
+                              "main.focus", "emit capture-result"}));
   EXPECT_EQ(shell.events().back().second["url"], "data:image/png;base64,iVBORw==");
 }
 
@@ -188,6 +196,11 @@ TEST_F(CaptureFullscreen, FailuresGetTheFixedTexts) {
   auto reply = run_command(host::kCaptureFullscreenCommand, shell);
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error_text(), "failed to get primary screen");
+
+  shell.fail_next("floating.hide", "the loop is gone");
+  reply = run_command(host::kCaptureFullscreenCommand, shell);
+  ASSERT_FALSE(reply);
+  EXPECT_EQ(reply.error_text(), "the loop is gone");
 
   shell.set_screen(shell::Screen{0, 0, 1920, 1080});
   shell.fail_next("capture.screen", "XGetImage failed");

@@ -69,6 +69,7 @@ class ShellWithCapture final : public shell::AppHandle {
     if (on_emit) on_emit(event);
     return inner_.emit_event(event, payload);
   }
+  shell::Status settle_hidden_windows() override { return inner_.settle_hidden_windows(); }
   void request_exit(int code) override { inner_.request_exit(code); }
   shell::Status build_tray(const shell::TraySpec& spec, shell::TrayMenuHandler on_menu,
                            shell::TrayIconHandler on_icon) override {

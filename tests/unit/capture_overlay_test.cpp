@@ -14,8 +14,8 @@ using OpenOverlay = CaptureTest;
 TEST_F(OpenOverlay, HidesMainAndBubbleAnnouncesThenShowsAndFocusesTheOverlay) {
   shell.add_window("floating", true);
   ASSERT_TRUE(host::open_capture_overlay(shell));
-  EXPECT_EQ(shell.log(), (Log{"floating.hide", "main.hide", "emit capture-overlay-open",
-                              "capture.show", "capture.focus"}));
+  EXPECT_EQ(shell.log(), (Log{"floating.hide", "main.hide", "settle", "capture.freeze",
+                              "emit capture-overlay-open", "capture.show", "capture.focus"}));
   ASSERT_EQ(shell.events().size(), 1u);
   EXPECT_TRUE(shell.events()[0].second.is_null());
   EXPECT_TRUE(capturing());
@@ -71,8 +71,9 @@ TEST_F(OpenOverlay, DoesNothingWhileACaptureIsUnderWay) {
 TEST_F(OpenOverlay, RebuildsAClosedCaptureWindowBeforeShowingIt) {
   shell.close_window("capture");
   ASSERT_TRUE(host::open_capture_overlay(shell));
-  EXPECT_EQ(shell.log(), (Log{"floating.hide", "build capture", "main.hide",
-                              "emit capture-overlay-open", "capture.show", "capture.focus"}));
+  EXPECT_EQ(shell.log(),
+            (Log{"floating.hide", "build capture", "main.hide", "settle", "capture.freeze",
+                 "emit capture-overlay-open", "capture.show", "capture.focus"}));
   auto overlay = shell.window("capture");
   ASSERT_TRUE(overlay);
   EXPECT_EQ(overlay->attributes.route, "/capture");
@@ -83,7 +84,8 @@ TEST_F(OpenOverlay, WorksWithoutMainOrBubble) {
   shell.close_window("main");
   shell.close_window("floating");
   ASSERT_TRUE(host::open_capture_overlay(shell));
-  EXPECT_EQ(shell.log(), (Log{"emit capture-overlay-open", "capture.show", "capture.focus"}));
+  EXPECT_EQ(shell.log(), (Log{"settle", "capture.freeze", "emit capture-overlay-open",
+                              "capture.show", "capture.focus"}));
   EXPECT_FALSE(main_was_visible());
 }
 
@@ -98,11 +100,16 @@ TEST_F(OpenOverlay, AFailingStepReleasesTheClaimAndStopsThere) {
       {"floating.hide", false, {}},
       {"build capture", true, {"floating.hide"}},
       {"main.hide", false, {"floating.hide"}},
-      {"emit capture-overlay-open", false, {"floating.hide", "main.hide"}},
-      {"capture.show", false, {"floating.hide", "main.hide", "emit capture-overlay-open"}},
+      {"emit capture-overlay-open",
+       false,
+       {"floating.hide", "main.hide", "settle", "capture.freeze"}},
+      {"capture.show",
+       false,
+       {"floating.hide", "main.hide", "settle", "capture.freeze", "emit capture-overlay-open"}},
       {"capture.focus",
        false,
-       {"floating.hide", "main.hide", "emit capture-overlay-open", "capture.show"}},
+       {"floating.hide", "main.hide", "settle", "capture.freeze", "emit capture-overlay-open",
+        "capture.show"}},
   };
   for (const auto& c : cases) {
     fake::FakeShell app;
@@ -136,49 +143,54 @@ TEST_F(OpenOverlay, AFailedAnnouncementLeavesMainAndBubbleHiddenWithNoOverlay) {
   EXPECT_FALSE(visible("capture"));
 }
 
-// The overlay's picture is the screen as it was at the first press: the capture window
-// asks for the copy on every press, and every way out of the capture drops it.
-TEST_F(OpenOverlay, TheCaptureWindowFreezesTheScreenOnPressUntilTheCaptureEnds) {
-  shell.close_window("capture");
+// The overlay's picture is the screen once the app's windows are off it, taken before the
+// overlay shows; every way out of the capture drops it.
+TEST_F(OpenOverlay, TheScreenIsKeptFromBeforeTheOverlayShowsUntilTheCaptureEnds) {
   ASSERT_TRUE(host::open_capture_overlay(shell));
-  const auto built = shell.window("capture");
-  ASSERT_TRUE(built);
-  ASSERT_TRUE(built->attributes.on_pointer_press) << "the overlay reports its presses";
-  const auto press = built->attributes.on_pointer_press;
-
-  press();
-  press();  // a second drag in the same overlay keeps the first copy
   EXPECT_EQ(shell.frozen_screen(), (shell::Screen{0, 0, 1920, 1080}));
   EXPECT_EQ(shell.freezes(), 1);
+  auto built = shell.window("capture");
+  ASSERT_TRUE(built);
   auto reply = capture_test::run_command(host::kCaptureRegionCommand, shell,
                                          capture_test::region(10, 10, 50, 50));
   ASSERT_TRUE(reply) << reply.error_text();
   EXPECT_FALSE(shell.frozen_screen()) << "the hand-over drops the copy";
 
   ASSERT_TRUE(host::open_capture_overlay(shell));
-  press();
   EXPECT_EQ(shell.freezes(), 2) << "a new overlay capture takes a new copy";
   reply = capture_test::run_command(host::kCancelCaptureCommand, shell);
   ASSERT_TRUE(reply) << reply.error_text();
   EXPECT_FALSE(shell.frozen_screen()) << "so does a cancel";
-
-  // A copy left by an overlay that never ended is not used by the next one.
-  press();
-  ASSERT_TRUE(shell.frozen_screen());
-  ASSERT_TRUE(host::open_capture_overlay(shell));
-  EXPECT_FALSE(shell.frozen_screen());
 }
 
-TEST_F(OpenOverlay, AScreenThatCannotBeFrozenLeavesTheLiveScreenToTheCapture) {
-  shell.fail_next("capture.freeze", "XShmGetImage: BadAccess");
+TEST_F(OpenOverlay, TheCaptureWindowShowsTheKeptScreen) {
+  shell.close_window("capture");
+  ASSERT_TRUE(host::open_capture_overlay(shell));
+  auto built = shell.window("capture");
+  ASSERT_TRUE(built);
+  EXPECT_TRUE(built->attributes.shows_screen_copy);
+  EXPECT_TRUE(built->attributes.transparent);
+}
+
+// Neither failure stops the overlay: without a copy the overlay still opens and the region is
+// read from the live screen.
+TEST_F(OpenOverlay, AScreenThatCannotBeKeptStillOpensTheOverlay) {
+  shell.fail_next("settle", "no X server");
+  shell.fail_next("capture.freeze", "BadAlloc");
   ::testing::internal::CaptureStderr();
-  host::freeze_screen_under_overlay(shell);
+  ASSERT_TRUE(host::open_capture_overlay(shell));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "lumacrest: failed to freeze the screen: XShmGetImage: BadAccess\n");
+            "lumacrest: failed to wait for the hidden windows: no X server\n"
+            "lumacrest: failed to freeze the screen: BadAlloc\n");
   EXPECT_FALSE(shell.frozen_screen());
-  shell.set_screen(std::nullopt);
-  host::freeze_screen_under_overlay(shell);  // no primary screen: nothing to keep
+  EXPECT_TRUE(visible("capture"));
+
+  auto reply = capture_test::run_command(host::kCancelCaptureCommand, shell);
+  ASSERT_TRUE(reply) << reply.error_text();
+  shell.set_screen(std::nullopt);  // no primary screen: nothing to keep
+  ASSERT_TRUE(host::open_capture_overlay(shell));
   EXPECT_FALSE(shell.frozen_screen());
+  EXPECT_TRUE(visible("capture"));
 }
 
 }  // namespace

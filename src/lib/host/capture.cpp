@@ -32,25 +32,44 @@ bool main_window_on_screen(shell::AppHandle& app) {
   return !(minimized && minimized.value());
 }
 
-}  // namespace
+// The overlay goes first: it shows the copy until it is off the screen. The copy is dropped
+// whatever the hide answered.
+shell::Status hide_overlay_then_drop_copy(shell::AppHandle& app) {
+  shell::Status hidden = shell::success();
+  if (auto overlay = app.get_window(kCaptureLabel)) hidden = overlay->hide();
+  app.screen_capture().thaw();
+  return hidden;
+}
 
-void freeze_screen_under_overlay(shell::AppHandle& app) {
+void log_line(const char* what, const shell::Error& error) {
+  std::fprintf(stderr, "lumacrest: %s: %s\n", what, error.text.c_str());
+  std::fflush(stderr);
+}
+
+// Once the app's windows are off the screen: the copy that the overlay shows and the region
+// is cut from. Without it the overlay shows no desktop where no compositing manager runs,
+// and the region is read from the live screen, overlay included.
+void freeze_screen_without_the_app(shell::AppHandle& app) {
+  wait_until_hidden_windows_are_off_screen(app);
   shell::ScreenCapture& capture = app.screen_capture();
   auto screen = capture.screen_at_point(0, 0);
   if (!screen) return;  // the region capture reports the missing screen itself
-  // Without the copy the region is read from the live screen, as it would be anyway.
   if (auto frozen = capture.freeze(*screen); !frozen) {
-    std::fprintf(stderr, "lumacrest: failed to freeze the screen: %s\n",
-                 frozen.error_text().c_str());
-    std::fflush(stderr);
+    log_line("failed to freeze the screen", frozen.error());
+  }
+}
+
+}  // namespace
+
+void wait_until_hidden_windows_are_off_screen(shell::AppHandle& app) {
+  if (auto settled = app.settle_hidden_windows(); !settled) {
+    log_line("failed to wait for the hidden windows", settled.error());
   }
 }
 
 shell::Status open_capture_overlay(shell::AppHandle& app) {
   BackgroundState& state = background(app);
   if (swap_flag(state.capturing, true)) return shell::success();
-  // A copy left from an overlay capture that never ended (its window was closed) is old.
-  app.screen_capture().thaw();
 
   swap_flag(state.main_was_visible, main_window_on_screen(app));
 
@@ -72,6 +91,8 @@ shell::Status open_capture_overlay(shell::AppHandle& app) {
   if (auto main = app.get_window(kMainLabel)) {
     if (auto hidden = main->hide(); !hidden) return give_up(hidden.error());
   }
+  // Replaces a copy left by an overlay capture that never ended (its window was closed).
+  freeze_screen_without_the_app(app);
   if (auto sent = app.emit_event(kCaptureOverlayOpenEvent, nullptr); !sent) {
     return give_up(sent.error());
   }
@@ -83,11 +104,8 @@ shell::Status open_capture_overlay(shell::AppHandle& app) {
 shell::Status finish_capture(shell::AppHandle& app, shell::DataUrl data_url) {
   BackgroundState& state = background(app);
   swap_flag(state.capturing, false);
-  app.screen_capture().thaw();
 
-  if (auto overlay = app.get_window(kCaptureLabel)) {
-    if (auto hidden = overlay->hide(); !hidden) return hidden;
-  }
+  if (auto hidden = hide_overlay_then_drop_copy(app); !hidden) return hidden;
   if (auto hidden = hide_floating(app); !hidden) return hidden;
 
   const bool main_was_visible = swap_flag(state.main_was_visible, false);
@@ -106,9 +124,7 @@ namespace {
 
 // What a cancel does once the flag is cleared: overlay hidden, main page told, main back.
 shell::Status leave_overlay_capture(shell::AppHandle& app) {
-  if (auto overlay = app.get_window(kCaptureLabel)) {
-    if (auto hidden = overlay->hide(); !hidden) return hidden;
-  }
+  if (auto hidden = hide_overlay_then_drop_copy(app); !hidden) return hidden;
   if (app.get_window(kMainLabel)) {
     if (auto sent = app.emit_event(kCaptureCancelledEvent, nullptr); !sent) return sent;
   }
@@ -120,15 +136,17 @@ shell::Status leave_overlay_capture(shell::AppHandle& app) {
 
 shell::Status cancel_overlay_capture(shell::AppHandle& app) {
   swap_flag(background(app).capturing, false);
-  app.screen_capture().thaw();
   return leave_overlay_capture(app);
+}
+
+void warm_up_capture(shell::AppHandle& app) {
+  app.runtime().spawn([&app] { app.expect_pictures(app.screen_capture().warm_up()); });
 }
 
 void end_capture_of_lost_pages(shell::AppHandle& app) {
   // The overlay's page died with the others, so nothing would ever cancel: without this
   // a dead transparent window stays over the desktop and no capture can start again.
   if (!swap_flag(background(app).capturing, false)) return;
-  app.screen_capture().thaw();
   (void)leave_overlay_capture(app);
 }
 

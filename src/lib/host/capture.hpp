@@ -8,23 +8,31 @@
 namespace host {
 
 // Opens the selection overlay unless a capture is already under way (then: success,
-// nothing happens). Any thread.
+// nothing happens). Any thread. Once the main window and the bubble are hidden and off the
+// screen, the primary screen is kept as it is then: the overlay shows that copy under its
+// page and the region is cut from it, so the picture holds none of the app's windows. The
+// capture's end (hand-over, cancel, a lost page process) drops the copy once the overlay
+// is hidden.
 shell::Status open_capture_overlay(shell::AppHandle& app);
 
-// UI thread, when a mouse button goes down on the overlay: keeps the primary screen as it
-// is now, before the page can draw a selection over it, so the region is cut from a
-// picture that holds no part of the selection. The first press of an overlay capture
-// takes the copy; the capture's end (hand-over, cancel, the next opening) drops it.
-void freeze_screen_under_overlay(shell::AppHandle& app);
+// Returns once the windows hidden so far are off the screen (see
+// AppHandle::settle_hidden_windows); a failure to tell is logged and the screen is read
+// anyway. Any thread.
+void wait_until_hidden_windows_are_off_screen(shell::AppHandle& app);
 
 // Hands a finished picture to the main page: hides the overlay and the bubble, shows the
 // main window and sends `capture-result`. Any thread.
 shell::Status finish_capture(shell::AppHandle& app, shell::DataUrl data_url);
 
-// Ends an overlay capture as the page's cancel does: `capturing` cleared, the frozen
-// screen dropped, the overlay hidden, the main page told, the main window shown. Any
+// Ends an overlay capture as the page's cancel does: `capturing` cleared, the overlay
+// hidden, the kept screen dropped, the main page told, the main window shown. Any
 // thread.
 shell::Status cancel_overlay_capture(shell::AppHandle& app);
+
+// Once the first page is on screen (UI thread): pays the capture's first-use costs on the
+// runtime (a throwaway picture of the primary screen) and readies the pages for pictures of
+// its size, so that the user's first capture is as quick as the later ones.
+void warm_up_capture(shell::AppHandle& app);
 
 // The web process of the pages ended: an overlay capture under way ends as a cancel
 // would (overlay hidden, main window shown, `capturing` cleared); otherwise nothing

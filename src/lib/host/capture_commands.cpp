@@ -7,6 +7,7 @@
 #include "capture.hpp"
 #include "capture_events.hpp"
 #include "shell/encoding/data_url.hpp"
+#include "windows.hpp"
 
 namespace host {
 namespace {
@@ -91,6 +92,10 @@ shell::Result<shell::ReplyValue> capture_region_body(shell::TaskCall& call) {
 }
 
 shell::Result<shell::ReplyValue> capture_fullscreen_body(shell::TaskCall& call) {
+  // The bubble that asked is not part of the desktop the user wants: it goes, and the screen
+  // is read once it is off it.
+  if (auto hidden = hide_floating(call.app()); !hidden) return hidden.error();
+  wait_until_hidden_windows_are_off_screen(call.app());
   shell::ScreenCapture& capture = call.app().screen_capture();
   return hand_over(call.app(),
                    call.blocking([&capture] { return capture_fullscreen_task(capture); }));

@@ -1,7 +1,6 @@
 #include "windows.hpp"
 
 #include "background_state.hpp"
-#include "capture.hpp"
 
 namespace host {
 
@@ -24,7 +23,7 @@ shell::Result<std::shared_ptr<shell::Window>> create_capture_window(shell::AppHa
   attributes.decorations = false;
   attributes.always_on_top = true;
   attributes.always_on_bottom = false;
-  attributes.on_pointer_press = [&app] { freeze_screen_under_overlay(app); };
+  attributes.shows_screen_copy = true;  // the desktop as it was when the capture began
   return app.build_window(attributes);
 }
 

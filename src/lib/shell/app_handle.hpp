@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -40,6 +41,17 @@ class AppHandle {
     payload[key] = url.text();
     return emit_event(event, payload);
   }
+
+  // Events that carry pictures (emit_event_with_data_url) will be of about `bytes`: the
+  // shell may set memory aside for them now, so the first one costs what the later ones
+  // do. Blocking work: call it off the UI thread. This default does nothing.
+  virtual void expect_pictures(std::size_t bytes) { (void)bytes; }
+
+  // Returns once every window hidden so far is off the screen: the X server no longer shows
+  // it and the area it covered has been drawn again (by a compositing manager, or by the
+  // X server and the windows under it), or after a short time limit for a window whose
+  // area is never drawn again in full. Hides posted before the call count. Any thread.
+  virtual Status settle_hidden_windows() = 0;
 
   // Posts an exit request to the UI loop; the process ends with `code`.
   virtual void request_exit(int code) = 0;

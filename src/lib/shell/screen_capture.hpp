@@ -38,9 +38,10 @@ class ScreenCapture {
   // size of the pictures to come.
   virtual std::size_t warm_up() { return 0; }
 
-  // Keeps a copy of the screen's pixels as they are now, unless a copy is already kept.
+  // Keeps a copy of the screen's pixels as they are now, in place of any copy kept before.
   // While one is kept, capture_area of that screen cuts its picture from the copy instead
-  // of the live screen; capture_screen always reads the live screen.
+  // of the live screen; capture_screen always reads the live screen. A window made with
+  // `shows_screen_copy` shows the copy under its page while it is kept.
   virtual Status freeze(const Screen& screen) = 0;
   // Drops the kept copy, if any.
   virtual void thaw() = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,9 +48,10 @@ struct WindowAttributes {
   bool shadow = true;
   bool focused = true;
   bool native_file_drop = true;  // false: dropped files reach the page as drag and drop
-  // Called on the UI thread when a mouse button goes down in the window, before its page
-  // receives the press.
-  std::function<void()> on_pointer_press;
+  // While the screen capture keeps a copy of the screen (ScreenCapture::freeze), the window
+  // shows it under its page, at the place on the desktop it was taken from: a transparent
+  // page over it shows the screen as it was, with or without a compositing manager.
+  bool shows_screen_copy = false;
 };
 
 // A window known by its label. Every call looks the native window up again, so a

@@ -8,24 +8,26 @@
 
 #include <atomic>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "shell/app_builder.hpp"
 #include "shell/app_handle.hpp"
 #include "shell/platform/gtk/gtk_handles.hpp"
+#include "shell/platform/gtk/gtk_hidden_windows.hpp"
+#include "shell/platform/gtk/gtk_page_events.hpp"
+#include "shell/platform/gtk/gtk_ui_thread.hpp"
+#include "shell/platform/gtk/gtk_window_registry.hpp"
 #include "shell/runtime/callback_guard.hpp"
 
 namespace shell::gtk {
 
 // One native window with its web view. Lives on the UI thread only.
 class GtkApp;
+class GtkScreenCapture;
 class WebProcessWatch;
 
 struct NativeWindow {
@@ -43,33 +45,10 @@ struct NativeWindow {
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
 
-inline constexpr char kLoopNotRunning[] = "the event loop is not running";
-inline constexpr char kUiCallFailed[] = "the call on the UI thread failed";
-
-// Calls from other threads that wait for the UI thread. When the loop ends, every one
-// still waiting is answered (its job will never run) and new ones are refused.
-class PendingCalls {
- public:
-  // The call's id, or nothing once closed.
-  std::optional<uint64_t> add(std::function<void()> fail);
-  void remove(uint64_t id);
-  void close();
-
- private:
-  std::mutex mutex_;
-  bool closed_ = false;
-  uint64_t next_id_ = 0;
-  std::map<uint64_t, std::function<void()>> waiting_;
-};
-
 // Cuts every signal handler that holds the record's address (the window's widget and its
 // page bridge) and drops the replies still on their way to its page. Before the record
 // is freed: GTK and WebKit may still emit on those objects afterwards.
 void detach_native_window(NativeWindow& window);
-
-// Event payloads from this size on are fetched by the page rather than passed to it.
-inline constexpr std::size_t kStoredPayloadBytes = 256 * 1024;
-inline constexpr char kStoredPayloadPrefix[] = "/__lumacrest/event-payload/";
 
 class GtkApp final : public AppHandle {
  public:
@@ -88,6 +67,8 @@ class GtkApp final : public AppHandle {
   Status emit_event(std::string_view event, const nlohmann::json& payload) override;
   Status emit_event_with_data_url(std::string_view event, nlohmann::json payload,
                                   const std::string& key, const DataUrl& url) override;
+  void expect_pictures(std::size_t bytes) override;
+  Status settle_hidden_windows() override;
   void request_exit(int code) override;
   Status build_tray(const TraySpec& spec, TrayMenuHandler on_menu,
                     TrayIconHandler on_icon) override;
@@ -95,68 +76,38 @@ class GtkApp final : public AppHandle {
   Runtime& runtime() override { return *runtime_; }
   HotkeyService& hotkeys() override;
   ScreenCapture& screen_capture() override;
+  GtkScreenCapture& screen_copy() { return *screen_capture_; }
 
-  // --- UI thread plumbing (any thread) ---
-  bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
-  bool loop_running() const { return loop_running_; }
-  // Runs `job` on the UI thread: at once when called there, otherwise posted without
-  // waiting. False when the loop is gone.
-  bool post(std::function<void()> job);
-  void forget_posted(GSource* source);
-  // Hands `object` to `release` on the UI thread: at once when called there, otherwise
-  // soon, or, once the loop has ended, when this object goes (its threads joined by then).
-  // For toolkit objects whose last release does work that belongs to the UI thread.
-  void release_on_ui_thread(GDestroyNotify release, gpointer object);
-  // Runs `job` on the UI thread and waits for its result. Answers an error when the loop
-  // ends before the job ran, or when the job threw.
+  // --- UI thread plumbing (any thread): see UiThread ---
+  bool on_ui_thread() const { return ui_.on_ui_thread(); }
+  bool loop_running() const { return ui_.running(); }
+  bool post(std::function<void()> job) { return ui_.post(std::move(job)); }
+  void release_on_ui_thread(GDestroyNotify release, gpointer object) {
+    ui_.release(release, object);
+  }
   template <typename T>
   Result<T> call(std::function<Result<T>()> job) {
-    if (on_ui_thread()) return job();
-    struct Answer {
-      std::promise<Result<T>> promise;
-      std::atomic<bool> given{false};
-      void give(Result<T> result) {
-        if (!given.exchange(true)) promise.set_value(std::move(result));
-      }
-    };
-    auto answer = std::make_shared<Answer>();
-    auto future = answer->promise.get_future();
-    auto waiting = pending_calls_.add([answer] { answer->give(make_error(kLoopNotRunning)); });
-    if (!waiting) return make_error(kLoopNotRunning);
-    const bool posted = post([this, answer, id = *waiting, job = std::move(job)] {
-      pending_calls_.remove(id);
-      Result<T> result = make_error(kUiCallFailed);
-      run_guarded("a call on the UI thread", [&] { result = job(); });
-      answer->give(std::move(result));
-    });
-    if (!posted) {
-      pending_calls_.remove(*waiting);
-      answer->give(make_error(kLoopNotRunning));
-    }
-    return future.get();
+    return ui_.call<T>(std::move(job));
   }
 
   // --- UI thread only ---
-  NativeWindow* find_window(std::string_view label);
-  std::vector<NativeWindow*> windows();
+  NativeWindow* find_window(std::string_view label) { return windows_.find(label); }
+  std::vector<NativeWindow*> windows() { return windows_.all(); }
   Result<NativeWindow*> create_native_window(const WindowAttributes& attributes);
   void forget_window(NativeWindow* window);
+  // Just before a window is hidden: its way off the screen is watched (settle_hidden_windows).
+  void window_will_hide(NativeWindow& window) { hidden_windows_.will_hide(window.window); }
   // Hidden windows load their pages once the first shown page is on screen (its first frame
   // drawn, or loaded when it has no early window), so they do not compete with it at start-up.
   void load_page(NativeWindow& window);
   void first_page_shown();
   // Loads the window's page again when the web process ends without being asked to.
   void watch_web_process(NativeWindow& window);
-  // Off the UI thread, once the first page is on screen: the capture's first-use costs,
-  // then the pages' (see warm_up_page_events).
-  void warm_up_capture();
-  // Readies a listening page for pictures of the warm-up's size, once per web process.
-  void warm_up_page_events(NativeWindow& window);
-  void deliver_to_window(NativeWindow& window, std::string_view event,
-                         const std::shared_ptr<const std::string>& payload_text);
-  // Large event payloads wait here until the page fetches them (once per delivery).
-  std::string store_payload(std::shared_ptr<const std::string> payload_text);
-  std::shared_ptr<const std::string> take_payload(std::string_view path);
+  PageEvents& page_events() { return events_; }
+  void warm_up_page_events(NativeWindow& window) { events_.warm_up(window); }
+  std::shared_ptr<const std::string> take_payload(std::string_view path) {
+    return events_.take_payload(path);
+  }
   void handle_page_call(NativeWindow& window, std::string message_text, ReplyChannel reply);
   WebKitWebContext* web_context() const { return web_context_.get(); }
   // What the web context's page server reaches the application through: the context and
@@ -174,10 +125,8 @@ class GtkApp final : public AppHandle {
   void show_first_window();
   void register_builtin_operations();
   void fatal(const std::string& message);
-  void drop_posted_jobs();
   // Before a window record goes: no handler of its widgets or view may reach it or us.
   void cut_off_window(NativeWindow& window);
-  void run_late_releases();
   bool dispatch_framework_operation(NativeWindow& window, CommandRequest request);
 
   std::shared_ptr<ManagedState> state_;
@@ -186,32 +135,25 @@ class GtkApp final : public AppHandle {
   InvokeHandler invoke_handler_;
   RunContext context_;
 
-  PendingCalls pending_calls_;
-  std::mutex posted_mutex_;
-  std::set<GSource*> posted_;  // jobs posted from other threads and not yet run
-  bool posted_closed_ = false;
-  std::vector<std::pair<GDestroyNotify, gpointer>> late_releases_;  // under posted_mutex_
+  UiThread ui_;
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<HotkeyService> hotkeys_;
-  std::unique_ptr<ScreenCapture> screen_capture_;
+  std::unique_ptr<GtkScreenCapture> screen_capture_;
+  HiddenWindows hidden_windows_;
   std::map<std::string, OperationHandler> operations_;
 
-  std::thread::id ui_thread_;
   GMainLoop* loop_ = nullptr;
-  std::atomic<bool> loop_running_{false};
   std::atomic<int> exit_code_{0};
   ObjectPtr<WebKitWebContext> web_context_;
   PageServerLink* page_server_link_ = nullptr;  // owned by the web context
-  std::map<std::string, std::unique_ptr<NativeWindow>, std::less<>> windows_;
+  WindowRegistry windows_;
   bool first_page_pending_ = true;
-  std::size_t picture_size_guess_ = 0;  // bytes of the warm-up picture, once taken
   std::vector<std::string> deferred_loads_;
-  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> stored_payloads_;
-  uint64_t next_payload_ = 0;
+  PageEvents events_{*this};
   AppHooks hooks_;
   std::unique_ptr<WebProcessWatch> web_process_watch_;
-  // Timers still to fire, by what they are for (a stored payload's path, or the wait for
-  // the first page): removed when the application goes.
+  // Timers still to fire, by what they are for (the wait for the first page): removed when
+  // the application goes.
   std::map<std::string, guint, std::less<>> timers_;
 };
 

@@ -1,10 +1,10 @@
-#include <functional>
 #include <string>
 
 #include "shell/bridge/bridge_protocol.hpp"
 #include "shell/platform/gtk/gtk_app.hpp"
 #include "shell/platform/gtk/gtk_file_drop.hpp"
 #include "shell/platform/gtk/gtk_first_paint.hpp"
+#include "shell/platform/gtk/gtk_screen_copy.hpp"
 #include "shell/platform/webkit/webkit_bridge.hpp"
 
 namespace shell::gtk {
@@ -56,25 +56,11 @@ void on_destroy(GtkWidget*, gpointer data) {
   run_guarded("a window's destruction", [&] { window_destroyed(*window); });
 }
 
-// Runs before the web view's own handler, so the callback sees the press first. The
-// callback is the handler's own copy, freed with the widget: it never outlives it nor
-// depends on the window's bookkeeping.
-gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
-  if (event->type == GDK_BUTTON_PRESS) {
-    try {
-      (*static_cast<std::function<void()>*>(data))();
-    } catch (...) {
-      // A failed callback must not unwind through GTK; the page still gets its press.
-    }
-  }
+// Runs before the window's own drawing and its web view's: the copy is what they draw over.
+gboolean on_draw_screen_copy(GtkWidget* widget, cairo_t* cr, gpointer data) {
+  auto* window = static_cast<NativeWindow*>(data);
+  run_guarded("painting the screen copy", [&] { window->app->screen_copy().paint(widget, cr); });
   return FALSE;
-}
-
-void connect_press_callback(GtkWidget* view, const std::function<void()>& callback) {
-  g_signal_connect_data(
-      view, "button-press-event", G_CALLBACK(on_button_press), new std::function<void()>(callback),
-      [](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
-      GConnectFlags(0));
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -128,7 +114,7 @@ void GtkApp::load_page(NativeWindow& window) {
 void GtkApp::first_page_shown() {
   if (!first_page_pending_) return;
   first_page_pending_ = false;
-  warm_up_capture();
+  if (hooks_.on_first_page_shown) hooks_.on_first_page_shown(*this);
   auto labels = std::move(deferred_loads_);
   for (const auto& label : labels) {
     if (NativeWindow* window = find_window(label)) load_page(*window);
@@ -186,9 +172,6 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   if (!attributes.resizable) {
     gtk_widget_set_size_request(GTK_WIDGET(native->view), width, height);
   }
-  if (attributes.on_pointer_press) {
-    connect_press_callback(GTK_WIDGET(native->view), attributes.on_pointer_press);
-  }
   gtk_container_add(view_parent(widget), GTK_WIDGET(native->view));
   gtk_widget_show(GTK_WIDGET(native->view));
 
@@ -198,7 +181,10 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure_event), raw);
   g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state_event), raw);
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), raw);
-  windows_.emplace(attributes.label, std::move(native));
+  if (attributes.shows_screen_copy) {
+    g_signal_connect(widget, "draw", G_CALLBACK(on_draw_screen_copy), raw);
+  }
+  windows_.add(std::move(native));
 
   load_page(*raw);
   if (attributes.visible) {

@@ -20,6 +20,7 @@ void native_show(NativeWindow& window) {
 }
 
 void native_hide(NativeWindow& window) {
+  window.app->window_will_hide(window);
   gtk_widget_hide(window.window);
 }
 

@@ -224,8 +224,8 @@ void disconnect_bridge(NativeWindow& window) {
   g_signal_handlers_disconnect_by_data(manager, &window);
 }
 
-void GtkApp::deliver_to_window(NativeWindow& window, std::string_view event,
-                               const std::shared_ptr<const std::string>& payload_text) {
+void deliver_to_window(NativeWindow& window, std::string_view event,
+                       const std::shared_ptr<const std::string>& payload_text) {
   std::string name(event);
   if (!window.listened_events.count(name)) return;
   if (!is_own_page(window)) return;
@@ -235,7 +235,7 @@ void GtkApp::deliver_to_window(NativeWindow& window, std::string_view event,
   }
   // Handing megabytes to a script as an argument is slow; the page fetches them from the
   // page server instead, which streams them.
-  const std::string path = store_payload(payload_text);
+  const std::string path = window.app->page_events().store_payload(payload_text);
   call_page(window,
             "if (window.__LUMACREST_DELIVER_STORED__) "
             "window.__LUMACREST_DELIVER_STORED__(event, value);",

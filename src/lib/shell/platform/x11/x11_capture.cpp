@@ -1,9 +1,7 @@
 #include "shell/platform/x11/x11_capture.hpp"
 
-#include <cstring>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include "shell/image/byte_buffers.hpp"
 #include "shell/image/png_encoder.hpp"
@@ -18,7 +16,7 @@ namespace {
 // so the connection is only ever used by one thread at a time (libX11 1.8 also turns on
 // its own thread support when it is loaded). The connection is the capture's own: GTK's
 // display is never touched off the UI thread.
-class X11ScreenCapture final : public ScreenCapture {
+class ServerCopyCapture final : public X11ScreenCapture {
  public:
   std::optional<Screen> screen_at_point(int32_t x, int32_t y) override {
     std::lock_guard lock(mutex_);
@@ -29,9 +27,14 @@ class X11ScreenCapture final : public ScreenCapture {
                                 uint32_t height) override {
     std::lock_guard lock(mutex_);
     if (frozen_ && frozen_->screen == screen) {
-      auto area = clip_area_to_screen(screen, x, y, width, height, frozen_->area);
+      const Screen& kept = frozen_->copy.area;
+      auto area = clip_area_to_screen(screen, x, y, width, height, kept);
       if (!area) return make_error("the area lies outside the screen");
-      return encoder_.encode(frozen_->cut(*area));
+      // Only the area's pixels travel: the copy stays on the server.
+      auto pixels = grabber_.grab_pixmap(
+          frozen_->copy.pixmap, {area->x - kept.x, area->y - kept.y, area->width, area->height});
+      if (!pixels) return pixels.error();
+      return encoder_.encode(pixels.value());
     }
     return capture_locked(screen, x, y, width, height);
   }
@@ -59,20 +62,26 @@ class X11ScreenCapture final : public ScreenCapture {
 
   Status freeze(const Screen& screen) override {
     std::lock_guard lock(mutex_);
-    if (frozen_) return success();
+    drop_copy();
     auto root = grabber_.root_bounds();
     if (!root) return make_error("cannot open the X display");
     auto area = clip_area_to_screen(screen, 0, 0, screen.width, screen.height, *root);
     if (!area) return make_error("the screen lies outside the root window");
-    auto pixels = grabber_.grab(*area);
-    if (!pixels) return pixels.error();
-    frozen_.emplace(screen, *area, pixels.value());
+    auto pixmap = grabber_.copy_to_pixmap(*area);
+    if (!pixmap) return pixmap.error();
+    frozen_ = FrozenScreen{screen, {pixmap.value(), *area}};
     return success();
   }
 
   void thaw() override {
     std::lock_guard lock(mutex_);
-    frozen_.reset();
+    drop_copy();
+  }
+
+  std::optional<ServerScreenCopy> kept_copy() override {
+    std::lock_guard lock(mutex_);
+    if (!frozen_) return std::nullopt;
+    return frozen_->copy;
   }
 
  private:
@@ -87,41 +96,27 @@ class X11ScreenCapture final : public ScreenCapture {
     return encoder_.encode(pixels.value());
   }
 
-  // The pixels of one screen as they were when the copy was taken, rows packed.
-  struct FrozenFrame {
-    FrozenFrame(const Screen& of, const Screen& grabbed, const PixelView& view)
-        : screen(of), area(grabbed), layout(view.layout) {
-      stride = std::size_t{view.width} * 4;
-      pixels.resize(stride * view.height);
-      for (uint32_t row = 0; row < view.height; ++row) {
-        std::memcpy(pixels.data() + row * stride, view.pixels + row * view.stride, stride);
-      }
-    }
-    // `part` lies inside `area` (desktop coordinates).
-    PixelView cut(const Screen& part) const {
-      const std::size_t left = static_cast<std::size_t>(part.x - area.x);
-      const std::size_t top = static_cast<std::size_t>(part.y - area.y);
-      return PixelView{pixels.data() + top * stride + left * 4, part.width, part.height, stride,
-                       layout};
-    }
+  void drop_copy() {
+    if (frozen_) grabber_.free_pixmap(frozen_->copy.pixmap);
+    frozen_.reset();
+  }
 
-    Screen screen;  // the screen asked for
-    Screen area;    // the part of it that was grabbed (inside the root window)
-    PixelLayout layout;
-    std::size_t stride = 0;
-    std::vector<uint8_t> pixels;
+  // The screen asked for, and the part of it the server copied (inside the root window).
+  struct FrozenScreen {
+    Screen screen;
+    ServerScreenCopy copy;
   };
 
   std::mutex mutex_;
   X11ScreenGrabber grabber_;
   PngEncoder encoder_;
-  std::optional<FrozenFrame> frozen_;
+  std::optional<FrozenScreen> frozen_;
 };
 
 }  // namespace
 
-std::unique_ptr<ScreenCapture> make_x11_screen_capture() {
-  return std::make_unique<X11ScreenCapture>();
+std::unique_ptr<X11ScreenCapture> make_x11_screen_capture() {
+  return std::make_unique<ServerCopyCapture>();
 }
 
 }  // namespace shell

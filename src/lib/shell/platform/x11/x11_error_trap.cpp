@@ -25,6 +25,15 @@ bool route_errors_to_traps(Display* display) {
   return true;
 }
 
+Display* open_trapped_display() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display && !route_errors_to_traps(display)) {
+    XCloseDisplay(display);
+    display = nullptr;
+  }
+  return display;
+}
+
 ErrorTrap::ErrorTrap() : outer_(current_trap) {
   current_trap = this;
 }

@@ -10,6 +10,10 @@ namespace shell::x11 {
 // Call once, right after opening the connection.
 bool route_errors_to_traps(Display* display);
 
+// A connection of its own to $DISPLAY with its errors routed to traps; nullptr when either
+// fails.
+Display* open_trapped_display();
+
 // Collects the errors that arrive while it lives on this thread (errors of requests
 // without a reply arrive at the next round trip: sync before reading the code).
 class ErrorTrap {

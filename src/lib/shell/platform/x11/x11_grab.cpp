@@ -8,6 +8,7 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "shell/platform/x11/x11_error_trap.hpp"
@@ -61,13 +62,8 @@ struct X11ScreenGrabber::Impl {
 
   bool open() {
     if (display) return true;
-    display = XOpenDisplay(nullptr);
+    display = x11::open_trapped_display();
     if (!display) return false;
-    if (!x11::route_errors_to_traps(display)) {
-      XCloseDisplay(display);
-      display = nullptr;
-      return false;
-    }
     x11::ErrorTrap trap;
     int event_base = 0;
     int error_base = 0;
@@ -127,7 +123,7 @@ struct X11ScreenGrabber::Impl {
   }
 
   // Empty when shared memory cannot be used at all (then plain GetImage takes over).
-  std::optional<Result<XImage*>> grab_shared(const Screen& area) {
+  std::optional<Result<XImage*>> grab_shared(Drawable source, const Screen& area) {
     const int screen = DefaultScreen(display);
     XImage* shared =
         XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
@@ -156,7 +152,7 @@ struct X11ScreenGrabber::Impl {
     }
     shared->data = segment.shmaddr;
     x11::ErrorTrap trap;
-    const Status got = XShmGetImage(display, root(), shared, area.x, area.y, AllPlanes);
+    const Status got = XShmGetImage(display, source, shared, area.x, area.y, AllPlanes);
     if (!got || trap.error_code()) {
       shared->data = nullptr;
       XDestroyImage(shared);
@@ -165,10 +161,10 @@ struct X11ScreenGrabber::Impl {
     return Result<XImage*>(shared);
   }
 
-  Result<XImage*> grab_plain(const Screen& area) {
+  Result<XImage*> grab_plain(Drawable source, const Screen& area) {
     x11::ErrorTrap trap;
     XImage* plain =
-        XGetImage(display, root(), area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
+        XGetImage(display, source, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap);
     if (!plain || trap.error_code()) {
       if (plain) XDestroyImage(plain);
       return make_error("XGetImage failed");
@@ -249,21 +245,61 @@ struct X11ScreenGrabber::Impl {
     return std::nullopt;
   }
 
-  Result<PixelView> grab(const Screen& area) {
+  Result<PixelView> grab(Drawable source, const Screen& area) {
     if (!open()) return make_error("cannot open the X display");
     if (area.width == 0 || area.height == 0) return make_error("empty area");
+    if (!source) source = root();
     release_image();
     std::optional<Result<XImage*>> grabbed;
-    if (shared_memory) grabbed = grab_shared(area);
+    if (shared_memory) grabbed = grab_shared(source, area);
     if (grabbed && grabbed->ok()) {
       image_in_segment = true;
     } else if (!grabbed) {
-      grabbed = grab_plain(area);
+      grabbed = grab_plain(source, area);
       image_in_segment = false;
     }
     if (!grabbed->ok()) return grabbed->error();
     image = grabbed->value();
+    if (!image->red_mask && !image->green_mask && !image->blue_mask) {
+      // A pixmap has no visual to give the image its channels: it holds the root's.
+      const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+      image->red_mask = visual->red_mask;
+      image->green_mask = visual->green_mask;
+      image->blue_mask = visual->blue_mask;
+    }
     return view_of(image);
+  }
+
+  Result<unsigned long> copy_to_pixmap(const Screen& area) {
+    if (!open()) return make_error("cannot open the X display");
+    if (area.width == 0 || area.height == 0) return make_error("empty area");
+    x11::ErrorTrap trap;
+    const int screen = DefaultScreen(display);
+    Pixmap pixmap =
+        XCreatePixmap(display, root(), area.width, area.height, DefaultDepth(display, screen));
+    XGCValues values{};
+    // What the screen shows: the root window with every window over it.
+    values.subwindow_mode = IncludeInferiors;
+    values.graphics_exposures = False;
+    GC gc = XCreateGC(display, pixmap, GCSubwindowMode | GCGraphicsExposures, &values);
+    XCopyArea(display, root(), pixmap, gc, area.x, area.y, area.width, area.height, 0, 0);
+    XFreeGC(display, gc);
+    XSync(display, False);
+    if (trap.error_code()) {
+      XFreePixmap(display, pixmap);
+      XSync(display, False);
+      return make_error("copying the screen failed (X error " + std::to_string(trap.error_code()) +
+                        ")");
+    }
+    return static_cast<unsigned long>(pixmap);
+  }
+
+  void free_pixmap(unsigned long pixmap) {
+    if (!display || !pixmap) return;
+    x11::ErrorTrap trap;
+    XFreePixmap(display, pixmap);
+    // Gone on the server before the caller goes on: another connection may look for it.
+    XSync(display, False);
   }
 };
 
@@ -279,7 +315,17 @@ std::optional<Screen> X11ScreenGrabber::root_bounds() {
   return impl_->root_bounds();
 }
 Result<PixelView> X11ScreenGrabber::grab(const Screen& area) {
-  return impl_->grab(area);
+  return impl_->grab(0, area);
+}
+Result<PixelView> X11ScreenGrabber::grab_pixmap(unsigned long pixmap, const Screen& area) {
+  if (!pixmap) return make_error("no pixmap");
+  return impl_->grab(pixmap, area);
+}
+Result<unsigned long> X11ScreenGrabber::copy_to_pixmap(const Screen& area) {
+  return impl_->copy_to_pixmap(area);
+}
+void X11ScreenGrabber::free_pixmap(unsigned long pixmap) {
+  impl_->free_pixmap(pixmap);
 }
 bool X11ScreenGrabber::uses_shared_memory() const {
   return impl_->segment_attached && impl_->shared_memory;

@@ -34,6 +34,16 @@ class X11ScreenGrabber {
   // until the next grab.
   Result<PixelView> grab(const Screen& area);
 
+  // The pixels of a rectangle of a pixmap of this server (pixmap coordinates), as grab.
+  Result<PixelView> grab_pixmap(unsigned long pixmap, const Screen& area);
+
+  // A new pixmap of the root window's depth holding what the screen shows now in `area`
+  // (inside the root window): a copy made by the X server, no pixel comes to this process.
+  // The caller frees it with free_pixmap; it lives on the server until then (or until this
+  // connection closes), for any connection to use.
+  Result<unsigned long> copy_to_pixmap(const Screen& area);
+  void free_pixmap(unsigned long pixmap);
+
   // True once a picture came through the shared segment.
   bool uses_shared_memory() const;
 

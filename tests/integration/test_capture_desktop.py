@@ -1,0 +1,207 @@
+"""A picture holds the desktop and nothing of the app, and the overlay shows that desktop,
+with a compositing manager and without one: the real app over a drawn desktop whose every
+pixel is known."""
+
+import base64
+import os
+import subprocess
+import sys
+import unittest
+
+import xlib
+
+from desktop import Desktop, ScreenReader, decode_picture
+from harness import AppTestCase, wait_until
+
+ARTIFACTS = os.path.join(os.environ.get("LUMACREST_ARTIFACTS", os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "../../test-artifacts")), "screenshots")
+DRAGS_UNDER_LOAD = 30
+
+LISTEN_MAIN = """
+    window.__results = [];
+    await window.__LUMACREST__.listen("capture-result", (payload) => window.__results.push(payload.url));
+    return true;"""
+# The overlay's own elements on screen, as [left, top, width, height] in device pixels.
+OVERLAY_PARTS = """
+    const box = (e) => { if (!e) return null; const r = e.getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height].map((v) => v * devicePixelRatio); };
+    const root = document.querySelector("[data-testid=capture-root]");
+    return { hint: box(root.firstElementChild), cancel: box(root.querySelector("button")),
+             selection: box(document.querySelector("[data-testid=selection-rect]")),
+             label: box(document.querySelector("[data-testid=size-label]")) };"""
+BUTTON_CENTRE = """
+    const r = document.querySelector(%s).getBoundingClientRect();
+    return [Math.round((r.left + r.width / 2) * devicePixelRatio), Math.round((r.top + r.height / 2) * devicePixelRatio)];"""
+
+
+class DesktopScene(AppTestCase):
+    compositor = True
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.manager = None
+        if cls.compositor:
+            cls.manager = subprocess.Popen(["xcompmgr"], env=dict(os.environ, **cls.display.env()),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.screen = ScreenReader(cls.display.display)
+        if cls.compositor:
+            wait_until(cls.compositor_running, what="the compositing manager")
+        cls.desktop = Desktop(cls.display.display)
+        wait_until(lambda: cls.desktop.mismatches(cls.screen.area(0, 0, 64, 64))[0] == 0, what="the desktop drawn")
+
+    @classmethod
+    def compositor_running(cls):
+        """A compositing manager owns the screen's manager selection once it has started."""
+        library = xlib.library()
+        x = xlib.open_display(cls.display.display, "to find the compositing manager")
+        try:
+            return library.XGetSelectionOwner(x, library.XInternAtom(x, b"_NET_WM_CM_S0", 0)) != 0
+        finally:
+            library.XCloseDisplay(x)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+        cls.screen.close()
+        if cls.manager:
+            cls.manager.terminate()
+            cls.manager.wait(5)
+        super().tearDownClass()
+
+    def setUp(self):
+        self.app = self.start_app()
+        self.app.eval("main", LISTEN_MAIN)
+
+    # --- helpers ---
+
+    def results(self):
+        return self.app.eval("main", "return window.__results.length")
+
+    def result(self, index):
+        url = self.app.eval("main", f"return window.__results[{index}]")
+        return base64.b64decode(url.split(",", 1)[1])
+
+    def wait_result(self, count):
+        wait_until(lambda: self.results() >= count, timeout=30, what=f"capture-result {count}")
+        return decode_picture(self.result(count - 1))
+
+    def assert_desktop(self, png, picture, left, top, name):
+        count, first = self.desktop.mismatches(picture, left, top)
+        if count:
+            os.makedirs(ARTIFACTS, exist_ok=True)
+            with open(os.path.join(ARTIFACTS, name), "wb") as out:
+                out.write(png)
+        self.assertEqual((count, first), (0, []), f"pixels of {name} that are not the desktop")
+
+    def hint_on_screen(self):
+        """The overlay's hint is drawn: its row at the top centre darker than the desktop there."""
+        centre = self.desktop.width // 2
+        got = self.screen.area(centre - 100, 32, 200, 1)["rows"][0]
+        want = self.desktop.rows[32][(centre - 100) * 3:(centre + 100) * 3]
+        dark = sum(1 for x in range(200) if sum(got[x * 3:x * 3 + 3]) < 0.6 * sum(want[x * 3:x * 3 + 3]))
+        return dark >= 20
+
+    def open_overlay(self, window="main"):
+        self.assertEqual(self.app.invoke(window, "start_capture"), {"ok": True, "value": None})
+        wait_until(self.hint_on_screen, what="the overlay's hint on screen")
+
+    def drag(self, start, end, release=True):
+        run = self.display.run
+        run("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1")
+        middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
+        run("xdotool", "mousemove", str(middle[0]), str(middle[1]), "mousemove", str(end[0]), str(end[1]))
+        want = [min(start[0], end[0]), min(start[1], end[1]), abs(end[0] - start[0]), abs(end[1] - start[1])]
+        wait_until(lambda: (self.app.eval("capture", OVERLAY_PARTS)["selection"] or [])[:4] == want,
+                   what="the page's selection")
+        if release:
+            run("xdotool", "mouseup", "1")
+
+
+class PictureIsTheDesktop(DesktopScene):
+    def test_a_drag_from_corner_to_corner_over_the_hint_and_cancel_gives_the_desktop(self):
+        self.open_overlay()
+        self.drag((4, 3), (self.desktop.width - 5, self.desktop.height - 4))
+        picture = self.wait_result(1)
+        self.assertEqual((picture["width"], picture["height"]), (self.desktop.width - 9, self.desktop.height - 7))
+        self.assert_desktop(self.result(0), picture, 4, 3, f"{type(self).__name__}-corner-drag.png")
+
+    def test_the_bubbles_screen_button_pressed_as_a_user_does_gives_the_desktop(self):
+        app = self.app
+        self.assertEqual(app.invoke("main", "hide_to_background"), {"ok": True, "value": None})
+        bubble = wait_until(lambda: (lambda w: w if w["visible"] else None)(app.windows()["floating"]),
+                            what="the bubble shown")
+        run = self.display.run
+        # On the camera: the pill opens under the pointer.
+        camera = app.eval("floating", BUTTON_CENTRE % '"[data-testid=bubble]"')
+        run("xdotool", "mousemove", str(bubble["x"] + camera[0]), str(bubble["y"] + camera[1]))
+        screen_button = '"button[title=\'Capture full screen\']"'
+        wait_until(lambda: app.eval("floating", "return getComputedStyle(document.querySelector(%s)"
+                                                ".parentElement).opacity === '1'" % screen_button),
+                   what="the pill open")
+        # Then on the Screen button, and a click.
+        button = app.eval("floating", BUTTON_CENTRE % screen_button)
+        run("xdotool", "mousemove", str(bubble["x"] + button[0]), str(bubble["y"] + button[1]))
+        run("xdotool", "click", "1")
+        picture = self.wait_result(1)
+        self.assertEqual((picture["width"], picture["height"]), (self.desktop.width, self.desktop.height))
+        self.assert_desktop(self.result(0), picture, 0, 0, f"{type(self).__name__}-bubble-screen.png")
+
+    def test_drags_beside_cpu_load_never_hold_the_app(self):
+        app = self.app
+        hogs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(3)]
+        for hog in hogs:
+            self.addCleanup(hog.wait)
+            self.addCleanup(hog.kill)
+        bad = []
+        for attempt in range(DRAGS_UNDER_LOAD):
+            # Every other time from the background: the bubble is on screen when it starts.
+            if attempt % 2:
+                self.assertEqual(app.invoke("main", "hide_to_background")["ok"], True)
+                wait_until(lambda: app.windows()["floating"]["visible"], what="the bubble shown")
+                self.open_overlay("floating")
+            else:
+                self.open_overlay("main")
+            self.drag((2, 2), (self.desktop.width - 3, self.desktop.height - 3))
+            picture = self.wait_result(attempt + 1)
+            if self.desktop.mismatches(picture, 2, 2)[0]:
+                bad.append(attempt)
+                self.assert_desktop(self.result(attempt), picture, 2, 2,
+                                    f"{type(self).__name__}-under-load-{attempt}.png")
+            wait_until(lambda: app.windows()["main"]["visible"], what="main back")
+        self.assertEqual(bad, [])
+
+
+class PictureIsTheDesktopWithoutCompositor(PictureIsTheDesktop):
+    compositor = False
+
+    def test_the_overlay_shows_the_desktop_outside_its_own_parts(self):
+        self.open_overlay()
+        self.drag((300, 250), (900, 700), release=False)
+        self.addCleanup(lambda: self.display.run("xdotool", "mouseup", "1"))
+        parts = self.app.eval("capture", OVERLAY_PARTS)
+        self.assertTrue(all(parts.values()), parts)
+        # The page's selection is on screen (its border), so the frame read is a drawn one.
+        wait_until(lambda: self.screen.area(300, 400, 1, 1)["rows"][0] != self.desktop.rows[400][900:903],
+                   what="the selection on screen")
+        screen = self.screen.area(0, 0, self.desktop.width, self.desktop.height)
+        # Each part, with a pixel of its edge's smoothing around it.
+        boxes = [(int(l) - 1, int(t) - 1, int(l + w) + 2, int(t + h) + 2) for l, t, w, h in parts.values()]
+        wrong = []
+        for y in range(self.desktop.height):
+            got, want = screen["rows"][y], self.desktop.rows[y]
+            if got == want:
+                continue
+            for x in range(self.desktop.width):
+                if got[x * 3:x * 3 + 3] != want[x * 3:x * 3 + 3] and \
+                        not any(l <= x < r and t <= y < b for l, t, r, b in boxes):
+                    wrong.append((x, y))
+        if wrong:
+            self.display.screenshot(os.path.join(ARTIFACTS, "overlay-without-compositor.png"))
+        self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels outside the overlay's parts are not the desktop")
+
+
+del DesktopScene
+
+if __name__ == "__main__":
+    unittest.main()
