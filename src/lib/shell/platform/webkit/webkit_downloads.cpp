@@ -11,6 +11,7 @@
 
 #include "shell/pages/download_names.hpp"
 #include "shell/platform/gtk/gtk_handles.hpp"
+#include "shell/platform/gtk/gtk_page_events.hpp"
 
 namespace shell::gtk {
 
@@ -72,7 +73,7 @@ void tell_page(GtkApp::PageServerLink* link, WebKitDownload* download) {
   auto payload =
       std::make_shared<const std::string>(nlohmann::json{{"fileName", name ? name : ""}}.dump());
   for (NativeWindow* window : link->app->windows()) {
-    if (window->view == view) link->app->deliver_to_window(*window, "download-failed", payload);
+    if (window->view == view) deliver_to_window(*window, "download-failed", payload);
   }
 }
 
