@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, type CSSProperties, type Ref } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, type CSSProperties, type Ref } from "react";
 import { displayCopiesWork, displaySurfaceAttribute, makeDisplayCopy } from "../../lib/display";
 
 /** The preview's display surface: a canvas that shows a copy of `picture` sized for the screen. */
@@ -76,6 +76,8 @@ function CopyPicture({ image, limit, style, label, onShown, surfaceRef }: Displa
         made?.bitmap.close();
         ctx?.transferFromImageBitmap(null);
         shown.current = { image, copyLongest: 0, naturalLongest: 0 };
+        delete surface.dataset.naturalWidth;
+        delete surface.dataset.naturalHeight;
         surface.picture = image;
         return;
       }
@@ -97,20 +99,30 @@ function CopyPicture({ image, limit, style, label, onShown, surfaceRef }: Displa
 
   useEffect(
     () => () => {
-      // Unmounted: nothing waits any more, and the last bitmap goes with the surface.
+      // Unmounted: a copy still being made is closed when it comes.
       latest.current++;
-      canvas.current?.getContext("bitmaprenderer")?.transferFromImageBitmap(null);
     },
     [],
   );
 
-  const setCanvas = (el: DisplaySurface | null) => {
+  // Stable: React detaches a new ref function on every render, which would clear the surface.
+  const surfaceRefRef = useRef(surfaceRef);
+  surfaceRefRef.current = surfaceRef;
+  const setCanvas = useCallback((el: DisplaySurface | null) => {
     const cleared = canvas.current;
     canvas.current = el;
-    if (typeof surfaceRef === "function") surfaceRef(el);
-    else if (surfaceRef) (surfaceRef as { current: DisplaySurface | null }).current = el;
-    if (!el && cleared) shown.current = null;
-  };
+    const outer = surfaceRefRef.current;
+    if (typeof outer === "function") outer(el);
+    else if (outer) (outer as { current: DisplaySurface | null }).current = el;
+    if (!el && cleared) {
+      // The surface leaves the page: its bitmap goes now, not when the canvas is collected.
+      cleared.getContext("bitmaprenderer")?.transferFromImageBitmap(null);
+      delete cleared.picture;
+      delete cleared.dataset.naturalWidth;
+      delete cleared.dataset.naturalHeight;
+      shown.current = null;
+    }
+  }, []);
 
   return (
     <canvas
