@@ -4,12 +4,14 @@
 
 import type { CopyReply, CopyRequest } from "./display-worker";
 import { makeCopy, type MadeCopy } from "./make-copy";
+import { releaseFreedMemory } from "./release";
 
 export type { MadeCopy };
 
 /**
  * A worker that has decoded 4K pictures keeps their drawing memory while it lives: it is stopped
- * once it has been idle this long, and the next picture starts a new one.
+ * once it has been idle this long, and the next picture starts a new one. By then the picture's
+ * thumbnails are made too, and what all of that freed is handed back to the system.
  */
 const idleStopMs = 3000;
 
@@ -48,6 +50,7 @@ function stopWhenIdle(started: Worker): void {
     if (worker === started && waiting.size === 0) {
       started.terminate();
       worker = undefined;
+      releaseFreedMemory();
     }
   }, idleStopMs);
 }
