@@ -147,6 +147,7 @@ def main():
         wait_idle(app.process.pid)
         start_pss = pss_kib(descendants(app.process.pid))
         others = other_web_processes(set(descendants(app.process.pid)))
+        releases = app.eval("main", "return typeof window.__LUMACREST_RELEASE_MEMORY__ === 'function';")
 
         to_paint, pss_first, pictures = [], None, []
         for run in range(options.captures):
@@ -218,7 +219,7 @@ def main():
         print(f"conditions: {WIDTH}x{HEIGHT} Xvfb, pictures of a busy desktop taken by xdotool drags, "
               f"PNG data URLs of {min(sizes) / 1e6:.1f}-{max(sizes) / 1e6:.1f} MB; "
               f"other WebKit web processes on the machine while the app's memory was read: {len(others)}; "
-              f"load average {os.getloadavg()[0]:.1f}")
+              f"load average {os.getloadavg()[0]:.1f}; the page can release freed memory: {releases}")
         paint, bare_paint = statistics.median(to_paint), statistics.median(bare_times)
         print(f"button released to the picture painted in the preview: median {paint:.0f} ms over {len(to_paint)} "
               f"captures (all: {', '.join(f'{t:.0f}' for t in to_paint)})")

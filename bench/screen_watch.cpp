@@ -2,7 +2,7 @@
 // request a line on standard input:
 //   watch X Y W H RRGGBB COUNT TIMEOUT_MS
 // and grabs that rectangle of the root window (shared memory, every 2 ms) until at least COUNT
-// of its sampled pixels (every 2nd pixel of every 2nd row) are within 6 of the colour in each
+// of its sampled pixels (every 2nd pixel of every 2nd row) are within 24 of the colour in each
 // channel. Answers "seen NS" with the CLOCK_MONOTONIC time of the grab that showed it, or
 // "timeout". Exits at the end of its input.
 #include <time.h>
@@ -18,6 +18,9 @@
 
 namespace {
 
+// Wide enough for a picture seen through a light tint (a selection drawn over the screen).
+constexpr int kTolerance = 24;
+
 int64_t monotonic_ns() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -29,7 +32,7 @@ bool near(const uint8_t* pixel, const shell::PixelLayout& layout, uint32_t colou
                          static_cast<int>(colour >> 8 & 0xFF), static_cast<int>(colour & 0xFF)};
   const int got[3] = {pixel[layout.red], pixel[layout.green], pixel[layout.blue]};
   for (int i = 0; i < 3; ++i) {
-    if (std::abs(got[i] - wanted[i]) > 6) return false;
+    if (std::abs(got[i] - wanted[i]) > kTolerance) return false;
   }
   return true;
 }
