@@ -110,7 +110,8 @@ function CanvasPreviewImpl(props: CanvasPreviewProps) {
   // The display copy is made for the area (twice its size in device pixels), and again sharper when
   // a zoom shows the picture larger than the copy is.
   const surfaceRef = useRef<DisplaySurface | null>(null);
-  const [areaLimit, setAreaLimit] = useState(() => displayLimit(1, 1, 1));
+  // 0 until the area is measured: no copy is made for a size not known yet.
+  const [areaLimit, setAreaLimit] = useState(0);
   const [zoomLimit, setZoomLimit] = useState<{ image: string; limit: number } | null>(null);
   const limit = Math.max(areaLimit, zoomLimit?.image === image ? zoomLimit.limit : 0);
   useLayoutEffect(() => {

@@ -79,6 +79,13 @@ describe("DisplayPicture", () => {
     expect(onShown).toHaveBeenLastCalledWith(canvas, 1000, 1000);
   });
 
+  it("makes no copy before its size is known", async () => {
+    const { update } = mount(first, 0);
+    expect(asked).toHaveLength(0);
+    update(first, 2000);
+    expect(asked.map((a) => a.limit)).toEqual([2000]);
+  });
+
   it("drops the copy of a picture replaced before its copy came, and shows only the newer", async () => {
     const { onShown, update } = mount(first, 2000);
     update(second);

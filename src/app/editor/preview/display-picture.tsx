@@ -9,7 +9,10 @@ export interface DisplaySurface extends HTMLCanvasElement {
 
 export interface DisplayPictureProps {
   image: string;
-  /** The copy's longest side at most; a larger limit for the same picture makes a sharper copy. */
+  /**
+   * The copy's longest side at most; a larger limit for the same picture makes a sharper copy.
+   * 0: the size is not known yet, and no copy is made.
+   */
   limit: number;
   style: CSSProperties;
   /** The accessible name (the picture element's alternative text). */
@@ -61,6 +64,7 @@ function CopyPicture({ image, limit, style, label, onShown, surfaceRef }: Displa
   });
 
   useEffect(() => {
+    if (!(limit > 0)) return;
     const current = shown.current;
     const samePicture = current?.image === image;
     if (samePicture && (current.copyLongest >= current.naturalLongest || current.copyLongest >= limit)) return;
