@@ -93,6 +93,15 @@ return { len: s.picture.length, w: img.naturalWidth, h: img.naturalHeight, centr
   canvas: [s.width, s.height, s.offsetWidth, s.offsetHeight, s.style.cssText] };"""
 
 
+def settled_pss(app):
+    """The app's PSS once it has been idle a while, as between two captures of a user: its
+    workers stop a few seconds after their last picture. The total and each process's."""
+    wait_idle(app.process.pid, timeout=30)
+    time.sleep(8)
+    each = [(pid, pss_kib([pid])) for pid in sorted(descendants(app.process.pid))]
+    return sum(kib for _, kib in each), each
+
+
 def marker(run):
     """The run's marker colour: green 255 and red under 200, which nothing else on screen has."""
     return f"{(run * 37) % 190:02x}ff{(run * 71) % 256:02x}"
@@ -182,17 +191,13 @@ def main():
                     f.write(app.eval("main", f"return document.querySelector({js(PREVIEW_SURFACE)}).picture;"))
                 pictures.append((path, colour))
             if run == 0:
-                wait_idle(app.process.pid, timeout=30)
-                pss_first = pss_kib(descendants(app.process.pid))
+                pss_first = settled_pss(app)[0]
         wait_until(lambda: app.eval("main", """
             const db = await new Promise((ok) => { const r = indexedDB.open("lumacrest"); r.onsuccess = () => ok(r.result); });
             const v = await new Promise((ok) => { const r = db.transaction("storage").objectStore("storage").get("lumacrest_captures"); r.onsuccess = () => ok(r.result); });
             db.close();
             return v ? JSON.parse(v).length : 0;""") >= min(options.captures, 30), timeout=180, what="captures stored")
-        wait_idle(app.process.pid, timeout=30)
-        time.sleep(2)
-        pids = descendants(app.process.pid)
-        pss_last = pss_kib(pids)
+        pss_last, each = settled_pss(app)
         sizes = [os.path.getsize(p) for p, _ in pictures]
 
         # The bare view, with the app idle in the background: the same pictures as data URLs.
@@ -226,8 +231,8 @@ def main():
         print(f"bare WebKitGTK view, the same PNG given as a data URL, to the picture painted: median "
               f"{bare_paint:.0f} ms (all: {', '.join(f'{t:.0f}' for t in bare_times)})")
         print(f"preview / bare view: {paint / bare_paint:.2f} (goal: at most 0.85)")
-        for pid in sorted(pids):
-            print(f"  PSS of {process_name(pid)} ({pid}) after {options.captures}: {pss_kib([pid]) / 1024:.0f} MB")
+        for pid, kib in each:
+            print(f"  PSS of {process_name(pid)} ({pid}) after {options.captures}: {kib / 1024:.0f} MB")
         print(f"PSS of the app at start, editor shown on a 4K screen: {start_pss / 1024:.0f} MB")
         print(f"PSS of the app after the first capture: {pss_first / 1024:.0f} MB")
         print(f"PSS of the app after {options.captures} captures: {pss_last / 1024:.0f} MB "
