@@ -1,35 +1,33 @@
 #!/usr/bin/env python3
-"""The editor with a 4K screen: from the capture request to the picture painted in the
-preview, beside the arrival of `capture-result` alone in the same runs (same page clock);
-then the memory (PSS) of the app and its web processes while the editor holds a 4K picture
-and 30 captures are stored. Runs on the X server of $DISPLAY; prints figures, judges nothing."""
+"""The editor with a 4K screen, taken as a user takes pictures: over a busy desktop, the overlay
+opened from the editor on screen, a region dragged on it with the mouse (xdotool), the picture
+landing in the editor in front. Measures what reaches the screen: from the button's release to
+the picture painted in the preview, found in reads of the root window (bench/screen_watch); then
+the same pictures handed as PNG data URLs to a bare WebKitGTK view (bench/bare_picture), timed
+the same way in the same run. Also the memory (PSS) of the app and its web processes after the
+first capture and after 30 in one session, with no other web view running. Runs on the X server
+of $DISPLAY; prints figures beside the goals, judges nothing."""
 
 import argparse
 import os
+import select
+import shutil
 import statistics
+import subprocess
 import sys
+import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tests/integration"))
-from editor_support import XClient, open_as_returning_user, temp_dir, write_png  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "../tests/integration"))
+sys.path.insert(0, HERE)
+from app_processes import descendants, wait_idle  # noqa: E402
+from editor_support import PREVIEW_SURFACE, js, open_as_returning_user, temp_dir  # noqa: E402
 from harness import App, ExistingDisplay, wait_until  # noqa: E402
+import xlib  # noqa: E402
 
-WATCH = """
-window.__bench = { arrivals: [], painted: [] };
-await window.__LUMACREST__.listen("capture-result", () =>
-    window.__bench.arrivals.push(performance.timeOrigin + performance.now()));
-let last = null;
-const check = () => {
-  const img = document.querySelector("[data-testid=preview-wrapper] img");
-  if (img && img.getAttribute("src") !== last && img.complete && img.naturalWidth > 0) {
-    last = img.getAttribute("src");
-    // The frame after the decoded picture is in the tree is the one that shows it.
-    requestAnimationFrame(() => requestAnimationFrame(() =>
-        window.__bench.painted.push(performance.timeOrigin + performance.now())));
-  }
-};
-new MutationObserver(check).observe(document.body, { subtree: true, childList: true, attributes: true });
-document.addEventListener("load", check, true);
-return true;"""
+BUILD = os.environ.get("LUMACREST_BUILD_DIR", os.path.join(HERE, "../build"))
+SYSTEM_PYTHON = "/usr/bin/python3"
+WIDTH, HEIGHT = 3840, 2160
 
 
 def pss_kib(pids):
@@ -37,9 +35,7 @@ def pss_kib(pids):
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as f:
-                for line in f:
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
+                total += sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
         except OSError:
             pass
     return total
@@ -53,77 +49,206 @@ def process_name(pid):
         return "?"
 
 
-def group_pids(pgid):
-    pids = []
+def other_web_processes(mine):
+    """WebKit web processes on the machine that are not the app's: they share library pages
+    with it and make its PSS read low."""
+    found = []
     for entry in os.listdir("/proc"):
-        if entry.isdigit():
+        if entry.isdigit() and int(entry) not in mine and process_name(int(entry)).startswith("WebKitWebProces"):
+            found.append(int(entry))
+    return found
+
+
+class Helper:
+    """A helper process that answers one line per request."""
+
+    def __init__(self, command, env):
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def send(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+    def answer(self, timeout=60.0):
+        ready, _, _ = select.select([self.process.stdout], [], [], timeout)
+        return self.process.stdout.readline().strip() if ready else "(nothing in time)"
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
             try:
-                if os.getpgid(int(entry)) == pgid:
-                    pids.append(int(entry))
-            except OSError:
-                pass
-    return pids
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+DEBUG = """
+const s = document.querySelector("[data-display-surface]");
+if (!s) return "no surface";
+const img = new Image(); img.src = s.picture; await img.decode();
+const c = document.createElement("canvas"); c.width = 8; c.height = 8;
+const ctx = c.getContext("2d"); ctx.drawImage(img, -img.naturalWidth / 2, -img.naturalHeight / 2);
+return { len: s.picture.length, w: img.naturalWidth, h: img.naturalHeight, centre: Array.from(ctx.getImageData(0, 0, 1, 1).data),
+  canvas: [s.width, s.height, s.offsetWidth, s.offsetHeight, s.style.cssText] };"""
+
+
+def settled_pss(app):
+    """The app's PSS once it has been idle a while, as between two captures of a user: its
+    workers stop a few seconds after their last picture. The total and each process's."""
+    wait_idle(app.process.pid, timeout=30)
+    time.sleep(8)
+    each = [(pid, pss_kib([pid])) for pid in sorted(descendants(app.process.pid))]
+    return sum(kib for _, kib in each), each
+
+
+def marker(run):
+    """The run's marker colour: green 255 and red under 200, which nothing else on screen has."""
+    return f"{(run * 37) % 190:02x}ff{(run * 71) % 256:02x}"
+
+
+def watch(watcher, rect, colour, count=1500, timeout_ms=30000):
+    x, y, w, h = rect
+    watcher.send(f"watch {x} {y} {w} {h} {colour} {count} {timeout_ms}")
+
+
+def seen_ns(watcher):
+    answer = watcher.answer(timeout=60)
+    return int(answer.split()[1]) if answer.startswith("seen ") else None
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=8)
-    parser.add_argument("--stored", type=int, default=30)
+    parser.add_argument("--captures", type=int, default=30)
+    parser.add_argument("--timed", type=int, default=8, help="captures timed, and shown in the bare view")
     options = parser.parse_args()
+    for program in ("screen_watch", "bare_picture"):
+        if not os.path.exists(os.path.join(BUILD, "bench", program)):
+            print(f"missing {BUILD}/bench/{program}: build everything first (make build-all)")
+            return 1
     display = ExistingDisplay().start()
+    env = dict(os.environ, **display.env(), GDK_BACKEND="x11", NO_AT_BRIDGE="1", LIBGL_ALWAYS_SOFTWARE="1")
     files = temp_dir("lumacrest-bench-")
-    drag = os.path.join(files, "x.png")
-    write_png(drag, 8, 8, lambda x, y: (0, 0, 0))
-    client = XClient(display, drag, x=0, y=0, size=3840)
-    app = App(display).start()
-    # A returning user: past the first run (onboarding done, an in-app shortcut recorded), so the
-    # main page opens on the editor.
-    open_as_returning_user(app)
-    def editor_shown():
-        try:
-            return app.eval("main", "return document.querySelector('[data-testid=main-area]') !== null;")
-        except RuntimeError:
-            return False  # between the two pages
-    wait_until(editor_shown, what="the editor")
+    desktop = Helper([SYSTEM_PYTHON, os.path.join(HERE, "busy_desktop.py"), str(WIDTH), str(HEIGHT)], env)
+    watcher = Helper([os.path.join(BUILD, "bench", "screen_watch")], env)
+    app = bare = None
+    # A compositing manager, as on a desktop: the transparent overlay shows what is under it. The
+    # app looks for one when it starts, so it runs first.
+    compositor = subprocess.Popen(["xcompmgr"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        app.eval("main", WATCH)
-        to_event, to_paint = [], []
-        colours = (f"#{(n * 53) % 256:02x}{(n * 97) % 256:02x}{(n * 29) % 256:02x}" for n in range(1, 1000))
-        for run in range(max(options.runs, options.stored)):
-            client.fill(next(colours))
-            # The overlay opened from the main window on screen; the region is the whole screen
-            # less a column per run, so that no two pictures are equal.
+        x = xlib.open_display(display.env()["DISPLAY"], "to find the compositing manager")
+        lib = xlib.library()
+        wait_until(lambda: lib.XGetSelectionOwner(x, lib.XInternAtom(x, b"_NET_WM_CM_S0", 0)) != 0,
+                   what="the compositing manager")
+        lib.XCloseDisplay(x)
+        if desktop.answer() != "ready":
+            print("the busy desktop did not start")
+            return 1
+        app = App(display).start()
+        open_as_returning_user(app)
+
+        def editor_shown():
+            try:
+                return app.eval("main", "return document.querySelector('[data-testid=main-area]') !== null;")
+            except RuntimeError:
+                return False  # between the two pages
+        wait_until(editor_shown, what="the editor")
+        wait_idle(app.process.pid)
+        start_pss = pss_kib(descendants(app.process.pid))
+        others = other_web_processes(set(descendants(app.process.pid)))
+        releases = app.eval("main", "return typeof window.__LUMACREST_RELEASE_MEMORY__ === 'function';")
+
+        to_paint, pss_first, pictures = [], None, []
+        for run in range(options.captures):
+            colour = marker(run)
+            desktop.send(f"{colour} {run}")
+            desktop.answer()
             app.invoke("main", "start_capture")
             wait_until(lambda: app.windows()["capture"]["visible"], what="the overlay")
-            sent = app.eval("capture", f"""
-                const sent = performance.timeOrigin + performance.now();
-                await window.__LUMACREST__.invoke("capture_region", {{ x: 0, y: 0, w: {3840 - run}, h: 2160 }});
-                return sent;""", timeout=60)
-            bench = wait_until(lambda: (lambda b: b if len(b["painted"]) > run and len(b["arrivals"]) > run else None)(
-                app.eval("main", "return window.__bench")), timeout=60, what="the picture painted")
-            if run < options.runs:
-                to_event.append(bench["arrivals"][run] - sent)
-                to_paint.append(bench["painted"][run] - sent)
-        event, paint = statistics.median(to_event), statistics.median(to_paint)
-        print(f"capture request to capture-result: median {event:.1f} ms over {options.runs} runs")
-        print(f"capture request to picture painted in the editor: median {paint:.1f} ms")
-        print(f"editor's share: {100 * (paint - event) / event:.1f} % (goal: at most 15 %)")
+            app.eval("capture", "await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true")
+            main = app.windows()["main"]
+            # A region of its own size each run, from near the top-left corner to near the other.
+            left, top, right, bottom = 8 + run % 16, 8, WIDTH - 8, HEIGHT - 8
+            display.run("xdotool", "mousemove", str(left), str(top), "mousedown", "1",
+                        "mousemove", str(WIDTH // 2), str(HEIGHT // 2), "mousemove", str(right), str(bottom))
+            wait_until(lambda: app.eval("capture", "return !!document.querySelector('[data-testid=selection-rect]')"),
+                       what="the selection")
+            area = (main["x"], main["y"], main["width"], main["height"])
+            watch(watcher, area, colour)
+            released = time.monotonic_ns()
+            display.run("xdotool", "mouseup", "1")
+            painted = seen_ns(watcher)
+            if painted is None:
+                print(f"capture {run + 1}: the picture never showed in the preview "
+                      f"(screen in test-artifacts/editor-bench-failed.png)")
+                display.screenshot(os.path.join(HERE, "../test-artifacts/editor-bench-failed.png"))
+                print(app.eval("main", DEBUG))
+                return 1
+            if run < options.timed:
+                to_paint.append((painted - released) / 1e6)
+                path = os.path.join(files, f"picture-{run}.txt")
+                with open(path, "w") as f:
+                    f.write(app.eval("main", f"return document.querySelector({js(PREVIEW_SURFACE)}).picture;"))
+                pictures.append((path, colour))
+            if run == 0:
+                pss_first = settled_pss(app)[0]
         wait_until(lambda: app.eval("main", """
             const db = await new Promise((ok) => { const r = indexedDB.open("lumacrest"); r.onsuccess = () => ok(r.result); });
             const v = await new Promise((ok) => { const r = db.transaction("storage").objectStore("storage").get("lumacrest_captures"); r.onsuccess = () => ok(r.result); });
             db.close();
-            return v ? JSON.parse(v).length : 0;""") >= min(options.stored, 30), timeout=120, what="captures stored")
-        pids = group_pids(app.process.pid)
-        pss = pss_kib(pids)
-        for pid in sorted(pids):
-            print(f"  PSS of {process_name(pid)} ({pid}): {pss_kib([pid]) / 1024:.0f} MB")
-        print(f"PSS of the app with a 4K picture and {min(options.stored, 30)} stored captures: "
-              f"{pss / 1024:.0f} MB (goal: under 350 MB)")
+            return v ? JSON.parse(v).length : 0;""") >= min(options.captures, 30), timeout=180, what="captures stored")
+        pss_last, each = settled_pss(app)
+        sizes = [os.path.getsize(p) for p, _ in pictures]
+
+        # The bare view, with the app idle in the background: the same pictures as data URLs.
+        main = app.windows()["main"]
+        bare_x = 0 if main["x"] >= 1400 else WIDTH - 1360
+        bare = Helper([os.path.join(BUILD, "bench", "bare_picture"), str(bare_x), "40"], env)
+        if bare.answer() != "loaded":
+            print("the bare view did not load its page")
+            return 1
+        time.sleep(1)  # and drawn
+        bare_area = (bare_x + 10, 50, 1330, 880)
+        bare_times = []
+        for path, colour in pictures:
+            watch(watcher, bare_area, colour)
+            given = time.monotonic_ns()
+            bare.send(path)
+            painted = seen_ns(watcher)
+            bare.answer()
+            if painted is None:
+                print("the bare view never showed a picture")
+                return 1
+            bare_times.append((painted - given) / 1e6)
+
+        print(f"conditions: {WIDTH}x{HEIGHT} Xvfb, pictures of a busy desktop taken by xdotool drags, "
+              f"PNG data URLs of {min(sizes) / 1e6:.1f}-{max(sizes) / 1e6:.1f} MB; "
+              f"other WebKit web processes on the machine while the app's memory was read: {len(others)}; "
+              f"load average {os.getloadavg()[0]:.1f}; the page can release freed memory: {releases}")
+        paint, bare_paint = statistics.median(to_paint), statistics.median(bare_times)
+        print(f"button released to the picture painted in the preview: median {paint:.0f} ms over {len(to_paint)} "
+              f"captures (all: {', '.join(f'{t:.0f}' for t in to_paint)})")
+        print(f"bare WebKitGTK view, the same PNG given as a data URL, to the picture painted: median "
+              f"{bare_paint:.0f} ms (all: {', '.join(f'{t:.0f}' for t in bare_times)})")
+        print(f"preview / bare view: {paint / bare_paint:.2f} (goal: at most 0.85)")
+        for pid, kib in each:
+            print(f"  PSS of {process_name(pid)} ({pid}) after {options.captures}: {kib / 1024:.0f} MB")
+        print(f"PSS of the app at start, editor shown on a 4K screen: {start_pss / 1024:.0f} MB")
+        print(f"PSS of the app after the first capture: {pss_first / 1024:.0f} MB")
+        print(f"PSS of the app after {options.captures} captures: {pss_last / 1024:.0f} MB "
+              f"= {pss_last / pss_first:.2f} x after the first (goal: at most 1.25 x, and under 400 MB)")
     finally:
-        app.stop()
-        client.stop()
+        for helper in (bare, watcher, desktop):
+            if helper:
+                helper.stop()
+        if app:
+            app.stop()
+        compositor.terminate()
+        compositor.wait()
         display.stop()
+        shutil.rmtree(files, ignore_errors=True)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

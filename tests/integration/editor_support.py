@@ -62,6 +62,11 @@ def open_editor(app):
     return page
 
 
+# The preview's display surface once it shows a picture: a canvas showing a copy of the picture,
+# which it keeps as `picture`, with the picture's own size.
+PREVIEW_SURFACE = "[data-testid=preview-wrapper] [data-display-surface][data-natural-width]"
+
+
 class EditorPage:
     """The main window's editor, seen and driven through its page."""
 
@@ -93,14 +98,13 @@ class EditorPage:
             raise AssertionError(f"no button {text!r} in {within}")
 
     def preview_image(self):
-        """The src of the picture in the preview, or None."""
-        return self.eval("const i = document.querySelector('[data-testid=preview-wrapper] img');"
-                         " return i ? i.getAttribute('src') : null;")
+        """The picture (data URL) whose display copy the preview shows, or None."""
+        return self.eval(f"const i = document.querySelector({js(PREVIEW_SURFACE)}); return i?.picture ?? null;")
 
     def preview_shown(self):
-        """Whether the preview's picture is decoded and faded in, as a user would see it."""
-        return self.eval("const i = document.querySelector('[data-testid=preview-wrapper] img');"
-                         " return !!i && i.complete && i.naturalWidth > 0 &&"
+        """Whether the preview's picture is on its surface and faded in, as a user would see it."""
+        return self.eval(f"const i = document.querySelector({js(PREVIEW_SURFACE)});"
+                         " return !!i && !!i.picture && Number(i.dataset.naturalWidth) > 0 &&"
                          " getComputedStyle(i).opacity === '1';")
 
     def toast(self):

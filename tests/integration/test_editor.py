@@ -8,13 +8,13 @@ import subprocess
 import tempfile
 import unittest
 
-from editor_support import (EditorPage, XClient, drag_onto_main_area, open_as_returning_user, open_editor,
-                            temp_dir, write_png)
+from editor_support import (PREVIEW_SURFACE, EditorPage, XClient, drag_onto_main_area, js, open_as_returning_user,
+                            open_editor, temp_dir, write_png)
 from harness import ARTIFACTS, AppTestCase, wait_until
 from pngread import decode_png
 
 SHOTS = os.path.join(ARTIFACTS, "screenshots")
-PREVIEW = "[data-testid=preview-wrapper] img"
+PREVIEW = PREVIEW_SURFACE
 
 
 def rgba_pixels(image):
@@ -386,8 +386,7 @@ class StorageRoomOnA4KScreen(AppTestCase):
             wait_until(lambda: page.list_length("lumacrest_edits") == n + 1, timeout=120, what=f"edit {n + 1} kept")
         wait_until(lambda: page.toasts_seen(), what="a toast after the saves")
         self.assertEqual(set(page.toasts_seen()), {"Saved"}, "every save is told as saved, none as failed")
-        original = page.eval("const i = document.querySelector('[data-testid=preview-wrapper] img');"
-                             " return i.naturalWidth;")
+        original = page.eval(f"return Number(document.querySelector({js(PREVIEW)}).dataset.naturalWidth);")
         self.assertEqual(original, 3840 - 29)
         app.stop()
 

@@ -15,8 +15,10 @@ import subprocess
 import tempfile
 
 import harness
-from editor_support import open_as_returning_user
+from editor_support import js, open_as_returning_user
 from harness import wait_until
+
+SURFACE = "[data-testid=main-area] [data-display-surface]"
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAND_IN = os.path.normpath(os.path.join(HERE, "..", "support", "powershell"))
@@ -193,7 +195,7 @@ class EditorToolsTest(harness.AppTestCase):
         if cls.clipboard_owner and cls.clipboard_owner.poll() is None:
             cls.clipboard_owner.terminate()
             cls.clipboard_owner.wait()
-        before = self.js("const i = document.querySelector('[data-testid=main-area] img'); return i ? i.src.length : 0;")
+        before = self.js(f"const i = document.querySelector({js(SURFACE)}); return i?.picture?.length ?? 0;")
         cls.clipboard_owner = subprocess.Popen(
             ["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", self.pictures[name]],
             env=dict(os.environ, **self.display.env()), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -203,19 +205,20 @@ class EditorToolsTest(harness.AppTestCase):
         self.display.run("xdotool", "windowfocus", "--sync", xid, check=False)
         self.display.run("xdotool", "key", "--window", xid, "ctrl+v")
         wait_until(lambda: self.js(
-            "const i = document.querySelector('[data-testid=main-area] img');"
-            " return !!i && i.complete && i.naturalWidth > 0 && i.src.length !== %d;" % before), 30,
+            f"const i = document.querySelector({js(SURFACE)});"
+            f" return !!i && !!i.picture && i.picture.length !== {before};"), 30,
             what="the pasted picture in the editor")
         # The picture shown and listed, as a user sees it before picking a tool.
         wait_until(lambda: self.js(
-            "const i = document.querySelector('[data-testid=main-area] img');"
+            f"const i = document.querySelector({js(SURFACE)});"
             " return !!i && getComputedStyle(i).opacity === '1' &&"
             " document.getAnimations().every((a) => a.playState !== 'running');"), 30,
             what="the pasted picture on screen")
 
     def editor_picture(self):
         return self.js("""
-const img = document.querySelector('[data-testid=main-area] img');
+const img = new Image();
+img.src = document.querySelector('[data-testid=main-area] [data-display-surface]').picture;
 await img.decode();
 const c = document.createElement('canvas');
 c.width = img.naturalWidth; c.height = img.naturalHeight;

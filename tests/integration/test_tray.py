@@ -10,9 +10,10 @@ import tempfile
 import unittest
 
 import harness
-from editor_support import EditorPage, open_as_returning_user
+from editor_support import PREVIEW_SURFACE, EditorPage, open_as_returning_user
 
-PREVIEW = "[data-testid=preview-wrapper] img"
+# The preview once it shows a picture.
+PREVIEW = PREVIEW_SURFACE
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ITEM_INTERFACE = "org.kde.StatusNotifierItem"

@@ -525,7 +525,7 @@ for (const [name, width, height, change] of fitCases) {
   test(`fit: ${name} shows whole and centred, shrunk at most once`, async (t) => {
     const scene = await mountPreview(solid(width, height, [30, 90, 160, 255]), edit(change), { top: null });
     try {
-      const img = scene.content.querySelector<HTMLImageElement>('img[alt="capture"]')!;
+      const img = scene.content.querySelector<HTMLElement>('[aria-label="capture"]')!;
       const area = scene.area.getBoundingClientRect();
       const shown = img.getBoundingClientRect();
       const scale = Number(/scale\(([\d.e-]+)\)/.exec(scene.layer.style.transform)?.[1]);

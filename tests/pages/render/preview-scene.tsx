@@ -69,8 +69,11 @@ export async function mountPreview(picture: string, p: EditParams, options: Scen
   const area = host.firstElementChild as HTMLElement;
   const layer = area.querySelector<HTMLElement>("[data-testid=preview-layer]")!;
   const node = content as unknown as HTMLElement;
+  // The preview shows display copies, made in a worker (an image where the engine cannot).
+  const surfaces = () => [...node.querySelectorAll<HTMLElement & { picture?: string }>("[data-display-surface]")];
+  await waitFor(() => surfaces().every((s) => s.picture !== undefined), "the display copies", 20000);
   for (const img of node.querySelectorAll("img")) await img.decode();
-  const boxPicture = node.querySelector<HTMLImageElement>('img[alt="capture"]');
+  const boxPicture = node.querySelector<HTMLElement>('[aria-label="capture"], img[alt="capture"]');
   if (boxPicture) {
     // fitted, and faded in
     await waitFor(() => layer.style.transform !== "translate(0px, 0px) scale(1)" || boxPicture.style.opacity === "1", "the fit");

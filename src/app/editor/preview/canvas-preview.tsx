@@ -1,4 +1,5 @@
-import { memo, useCallback, useMemo, useRef, useState, type MouseEvent, type Ref, type WheelEvent } from "react";
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type Ref, type WheelEvent } from "react";
+import { displayLimit, sharperLimit } from "../../lib/display";
 import type { EditParams } from "../../lib/edit/params";
 import { useI18n, type TextKey } from "../../lib/i18n";
 import {
@@ -24,6 +25,7 @@ import {
 } from "../../lib/render/preview-view";
 import { DotsIcon, LinesIcon, SolidIcon } from "./backdrop-icons";
 import { DeviceFrame } from "./device-frame";
+import { DisplayPicture, type DisplaySurface } from "./display-picture";
 
 export interface CanvasPreviewProps extends EditParams {
   /** The picture's data URL. */
@@ -92,12 +94,12 @@ function CanvasPreviewImpl(props: CanvasPreviewProps) {
   }, []);
 
   const fit = useCallback(
-    (img: HTMLImageElement) => {
+    (surface: HTMLElement, naturalWidth: number, naturalHeight: number) => {
       const area = areaRef.current;
       if (!area) return;
       const layer = layerRef.current;
-      const laidOut = layer ? boxInLayer(img, layer) : null;
-      const next = fitView(area.clientWidth, area.clientHeight, fitBox(img.naturalWidth, img.naturalHeight, laidOut));
+      const laidOut = layer ? boxInLayer(surface, layer) : null;
+      const next = fitView(area.clientWidth, area.clientHeight, fitBox(naturalWidth, naturalHeight, laidOut));
       if (!next) return;
       setLoaded(true);
       writeView(next);
@@ -105,12 +107,47 @@ function CanvasPreviewImpl(props: CanvasPreviewProps) {
     [writeView],
   );
 
+  // The display copy is made for the area (twice its size in device pixels), and again sharper when
+  // a zoom shows the picture larger than the copy is.
+  const surfaceRef = useRef<DisplaySurface | null>(null);
+  // 0 until the area is measured: no copy is made for a size not known yet.
+  const [areaLimit, setAreaLimit] = useState(0);
+  const [zoomLimit, setZoomLimit] = useState<{ image: string; limit: number } | null>(null);
+  const limit = Math.max(areaLimit, zoomLimit?.image === image ? zoomLimit.limit : 0);
+  useLayoutEffect(() => {
+    const area = areaRef.current;
+    if (!area) return;
+    const measure = () => {
+      const next = displayLimit(area.clientWidth, area.clientHeight, window.devicePixelRatio);
+      setAreaLimit((last) => Math.max(last, next));
+    };
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(area);
+    return () => observer.disconnect();
+  }, []);
+  const zoomCheck = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(zoomCheck.current), []);
+  const checkSharpness = useCallback(() => {
+    const surface = surfaceRef.current;
+    const natural = Number(surface?.dataset.naturalWidth ?? 0);
+    if (!surface || !surface.picture || !(natural > 0)) return;
+    const naturalLongest = Math.max(natural, Number(surface.dataset.naturalHeight ?? 0));
+    const shown = Math.max(surface.offsetWidth, surface.offsetHeight) * view.current.scale * window.devicePixelRatio;
+    const wanted = sharperLimit(shown, Math.max(surface.width, surface.height), naturalLongest);
+    const picture = surface.picture;
+    if (wanted !== null) setZoomLimit((last) => (last?.image === picture && last.limit >= wanted ? last : { image: picture, limit: wanted }));
+  }, []);
+
   const onWheel = useCallback(
     (e: WheelEvent<HTMLDivElement>) => {
       const rect = e.currentTarget.getBoundingClientRect();
       writeView(zoomView(view.current, e.clientX - rect.left, e.clientY - rect.top, e.deltaY));
+      clearTimeout(zoomCheck.current);
+      zoomCheck.current = setTimeout(checkSharpness, 200);
     },
-    [writeView],
+    [writeView, checkSharpness],
   );
 
   const endDrag = useCallback((e: MouseEvent<HTMLDivElement>) => {
@@ -190,7 +227,7 @@ function CanvasPreviewImpl(props: CanvasPreviewProps) {
         <div ref={layerRef} style={layerStyle} data-testid="preview-layer">
           <div ref={contentRef as Ref<HTMLDivElement> | undefined} style={content} data-testid="preview-content">
             {mockupDevice !== null ? (
-              <DeviceFrame device={mockupDevice} color={mockupColor} image={image} />
+              <DeviceFrame device={mockupDevice} color={mockupColor} image={image} limit={limit} />
             ) : (
               <div style={group} className="group" data-testid="preview-group">
                 <button
@@ -206,12 +243,13 @@ function CanvasPreviewImpl(props: CanvasPreviewProps) {
                   </svg>
                 </button>
                 <div style={box} data-testid="preview-box">
-                  <img
-                    src={image}
-                    alt="capture"
-                    draggable={false}
+                  <DisplayPicture
+                    image={image}
+                    limit={limit}
+                    label="capture"
                     style={picture}
-                    onLoad={(e) => fit(e.currentTarget)}
+                    onShown={fit}
+                    surfaceRef={surfaceRef}
                   />
                 </div>
               </div>

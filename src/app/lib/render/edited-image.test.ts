@@ -45,13 +45,14 @@ describe("renderEditedImage", () => {
   ])("renders %s from the preview's content node, with its rotation", async (_name, change) => {
     const s = source({ ...change, rotateZ: 7 }, { contentNode: content, wrapperNode: wrapper });
     expect(await renderEditedImage(s, 3)).toBe("data:image/png;snapshot");
-    expect(snapshot).toHaveBeenCalledWith(content, s.params, 3);
+    // The full picture goes with it: the preview shows only a copy of it.
+    expect(snapshot).toHaveBeenCalledWith(content, s.params, 3, s.image);
   });
 
   it("falls back to the wrapper, leaving its transforms alone", async () => {
     const s = source({ rotateX: 10 }, { contentNode: null, wrapperNode: wrapper });
     await renderEditedImage(s);
-    expect(snapshot).toHaveBeenCalledWith(wrapper, null, 1);
+    expect(snapshot).toHaveBeenCalledWith(wrapper, null, 1, s.image);
   });
 
   it("draws on the canvas when the preview is not on the page: no frame, no X/Y rotation", async () => {

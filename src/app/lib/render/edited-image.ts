@@ -56,7 +56,7 @@ export async function renderEditedImage(source: EditedImageSource, scale = 1): P
     const node = content ?? source.wrapperNode ?? null;
     if (node) {
       try {
-        return await renderSnapshot(node, content ? params : null, scale);
+        return await renderSnapshot(node, content ? params : null, scale, image);
       } catch {
         return null;
       }

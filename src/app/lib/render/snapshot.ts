@@ -13,6 +13,7 @@
 // output. Without a rotation the library renders the node as it is. Controls that belong to the
 // preview only (the clear button) are left out of every snapshot.
 
+import { withFullPicture } from "../display/surface";
 import { createCanvas } from "./image";
 import { flatContentOverride, isPreviewOnly } from "./preview-css";
 import { planWarp, previewTransform, warpPixels, type Rotation3d } from "./projective";
@@ -66,13 +67,19 @@ function hasRotation(r: Rotation3d): boolean {
 /**
  * Renders the node as a PNG data URL at `scale` output pixels per CSS pixel. `rotation` is the
  * transform the node carries; pass null for a node whose transform the renderer must leave alone
- * (a wrapper around the transformed element). Rejects on any failure.
+ * (a wrapper around the transformed element). `picture` is the full picture: the preview shows a
+ * smaller copy of it, and the snapshot draws the picture itself in its place. Rejects on any failure.
  */
-export async function renderSnapshot(
+export function renderSnapshot(
   node: HTMLElement,
   rotation: Rotation3d | null,
   scale: number,
+  picture?: string,
 ): Promise<string> {
+  return withFullPicture(node, picture, () => drawSnapshot(node, rotation, scale));
+}
+
+async function drawSnapshot(node: HTMLElement, rotation: Rotation3d | null, scale: number): Promise<string> {
   const size = measureNode(node);
   const lib = await loadLibrary();
   if (!rotation || !hasRotation(rotation)) {

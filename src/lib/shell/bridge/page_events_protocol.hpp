@@ -32,4 +32,8 @@ inline constexpr char kWarmUpType[] = "(t)";
 inline constexpr char kDeliverTextFunction[] = "__LUMACREST_DELIVER__";
 inline constexpr char kDeliverDataUrlFunction[] = "__LUMACREST_DELIVER_DATA_URL__";
 
+// Extension -> page: a function on the window of the application's pages that hands the
+// memory the web process has freed back to the system (no arguments, no result).
+inline constexpr char kReleaseMemoryFunction[] = "__LUMACREST_RELEASE_MEMORY__";
+
 }  // namespace shell::page_events

@@ -15,6 +15,7 @@
 
 #include <cstring>
 
+#include "memory_release.hpp"
 #include "shell/bridge/page_events_protocol.hpp"
 
 namespace {
@@ -26,17 +27,6 @@ constexpr char kBytesKey[] = "lumacrest-event-bytes";
 // Room for pictures a little bigger than the last one without making the array again.
 constexpr guint64 kBytesSlack = 1 << 20;
 
-// Every new document of a page's main frame: its main world is where events go.
-void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
-                              gpointer) {
-  if (!webkit_frame_is_main_frame(frame)) return;
-  g_object_set_data_full(G_OBJECT(page), kContextKey,
-                         webkit_frame_get_js_context_for_script_world(frame, world),
-                         g_object_unref);
-  // The kept array belongs to the old document.
-  g_object_set_data(G_OBJECT(page), kBytesKey, nullptr);
-}
-
 // The start of every address of the application's pages, as the shell gave it when the
 // extension was loaded; without it no page gets events this way.
 const char* own_origin_prefix = nullptr;
@@ -44,6 +34,17 @@ const char* own_origin_prefix = nullptr;
 bool is_own_page(WebKitWebPage* page) {
   const char* uri = webkit_web_page_get_uri(page);
   return uri && own_origin_prefix && g_str_has_prefix(uri, own_origin_prefix);
+}
+
+// Every new document of a page's main frame: its main world is where events go.
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                              gpointer) {
+  if (!webkit_frame_is_main_frame(frame)) return;
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  if (is_own_page(page)) install_memory_release(context);
+  g_object_set_data_full(G_OBJECT(page), kContextKey, context, g_object_unref);
+  // The kept array belongs to the old document.
+  g_object_set_data(G_OBJECT(page), kBytesKey, nullptr);
 }
 
 // Calls window[name](...) when the bridge script defined it; exceptions are the page's

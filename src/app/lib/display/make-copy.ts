@@ -1,0 +1,37 @@
+// Makes a display copy: decodes the picture and draws it at the copy's size. Runs in the display
+// worker, or on the page where no worker can draw.
+
+import { dataUrlBlob } from "./decode";
+import { displaySize } from "./size";
+
+export interface MadeCopy {
+  bitmap: ImageBitmap;
+  /** The picture's own size. */
+  width: number;
+  height: number;
+}
+
+/** null when the picture cannot be decoded. */
+export async function makeCopy(dataUrl: string, limit: number): Promise<MadeCopy | null> {
+  const blob = dataUrlBlob(dataUrl);
+  if (!blob) return null;
+  let full: ImageBitmap;
+  try {
+    full = await createImageBitmap(blob);
+  } catch {
+    return null;
+  }
+  const { width, height } = full;
+  const size = displaySize(width, height, limit);
+  if (size.width === width && size.height === height) return { bitmap: full, width, height };
+  try {
+    const canvas = new OffscreenCanvas(size.width, size.height);
+    const ctx = canvas.getContext("2d");
+    if (!ctx) throw new TypeError("no 2D context");
+    ctx.imageSmoothingQuality = "high";
+    ctx.drawImage(full, 0, 0, size.width, size.height);
+    return { bitmap: canvas.transferToImageBitmap(), width, height };
+  } finally {
+    full.close();
+  }
+}
