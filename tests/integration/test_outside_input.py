@@ -219,7 +219,15 @@ class NetworkProcessKilled(EditorCase):
     def test_a_capture_after_the_kill_survives_a_restart(self):
         home = temp_dir("lumacrest-home-")
         self.addCleanup(shutil.rmtree, home, True)
-        app, page = self.start_editor(home=home)
+        # A returning user whose settings are on disk: local storage lives in the network process
+        # too, and what a first start wrote a moment before the kill may never reach the disk.
+        first, _ = self.start_editor(home=home)
+        first.quit_from("main")
+        self.assertEqual(first.wait_exit(), 0)
+        app = self.start_app(home=home)
+        page = EditorPage(app)
+        page.wait_for("[data-testid=main-area]", "the editor of a returning user")
+        page.record_toasts()
         killed = wait_until(lambda: child_processes(app, "WebKitNetworkP"), what="the network process")
         for pid in killed:
             os.kill(pid, signal.SIGKILL)
