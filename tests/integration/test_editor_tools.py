@@ -195,6 +195,9 @@ class EditorToolsTest(harness.AppTestCase):
         if cls.clipboard_owner and cls.clipboard_owner.poll() is None:
             cls.clipboard_owner.terminate()
             cls.clipboard_owner.wait()
+        # The first case may come before the editor's code is in: a paste before it listens is lost.
+        wait_until(lambda: self.js("return !!document.querySelector('[data-testid=main-area]');"), 30,
+                   what="the editor, listening for pastes")
         before = self.js(f"const i = document.querySelector({js(SURFACE)}); return i?.picture?.length ?? 0;")
         cls.clipboard_owner = subprocess.Popen(
             ["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", self.pictures[name]],
