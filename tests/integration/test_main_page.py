@@ -66,7 +66,7 @@ class MainPage:
         return self.app.eval("main", "await document.fonts.ready;"
                                      " return document.getAnimations().every((a) => a.playState !== 'running');")
 
-    def click(self, text, last=False):
+    def click(self, text, last=False, button="1"):
         wait_until(self.settled, what="the page at rest")
         spot = wait_until(lambda: self.find(text, last), what=f"the control {text!r}")
         # As a hand does: the pointer is over the control (the page saw it arrive) before the press.
@@ -83,7 +83,7 @@ class MainPage:
             return self.app.eval("main", HOVERED % json.dumps([spot["x"], spot["y"]]))
 
         wait_until(pointer_over, what=f"the pointer over {text!r}")
-        self.display.run("xdotool", "click", "1")
+        self.display.run("xdotool", "click", button)
 
     def focus(self):
         self.display.run("xdotool", "windowfocus", "--sync", self.xid(), check=False)
@@ -307,10 +307,13 @@ def reload_main(app):
 class GallerySeed:
     """Stored lists as a past run would have left them."""
 
-    def seed(self, app, pictures):
-        """Stores captures and edits in the page's picture database and marks the first run done."""
-        captures = [{"id": f"c{i}", "dataUrl": url, "timestamp": int(time.time() * 1000) - i * 3_600_000}
-                    for i, url in enumerate(pictures)]
+    def seed(self, app, pictures, ages_ms=None):
+        """Stores captures (an hour apart unless their ages are given) and edits in the page's
+        picture database and marks the first run done."""
+        now = int(time.time() * 1000)
+        ages_ms = ages_ms or [i * 3_600_000 for i in range(len(pictures))]
+        captures = [{"id": f"c{i}", "dataUrl": url, "timestamp": now - age}
+                    for i, (url, age) in enumerate(zip(pictures, ages_ms))]
         edits = [{"id": f"e{i}", "dataUrl": url, "originalDataUrl": url,
                   "editParams": {}, "timestamp": 1_700_000_000_000 + i} for i, url in enumerate(pictures[:2])]
         harness.store_pictures(app, {"lumacrest_captures": json.dumps(captures), "lumacrest_edits": json.dumps(edits)})
@@ -319,6 +322,19 @@ class GallerySeed:
             localStorage.setItem("lumacrest_shortcut", "Ctrl + S");
             localStorage.setItem("lumacrest_lang", "en");
             return true;""")
+
+    def restart_on_captures(self, first, counter):
+        """Quits the app, starts it again on the same home and opens the captures gallery, which
+        must read `counter`. Quitting (not a signal) lets the web view write its storage to disk."""
+        first.quit_from("main")
+        self.assertEqual(first.wait_exit(30), 0)
+        first.stop()
+        app = self.start_app(home=first.home)
+        page = MainPage(self, app)
+        page.wait_text("Editor")
+        page.click("Captures")
+        page.wait_text(counter)
+        return app, page
 
     def jpeg(self, width, height, colour):
         data = subprocess.run(["convert", "-size", f"{width}x{height}", f"xc:{colour}", "jpeg:-"],
@@ -341,16 +357,7 @@ class Galleries(GallerySeed, harness.AppTestCase):
 
         pictures = [self.jpeg(1920, 1080, "#cc2222"), self.jpeg(100, 50, "#2222cc"), self.jpeg(400, 800, "#22aa22")]
         self.seed(first, [url for _, url in pictures])
-        # Quitting (not a signal) lets the web view write its local storage to disk.
-        first.quit_from("main")
-        self.assertEqual(first.wait_exit(30), 0)
-        first.stop()
-
-        app = self.start_app(home=first.home)
-        page = MainPage(self, app)
-        page.wait_text("Editor")
-        page.click("Captures")
-        page.wait_text("3 / 3")
+        app, page = self.restart_on_captures(first, "3 / 3")
         page.shot("gallery-captures-full-en-light")
 
         downloads = os.path.join(app.home, "Downloads")
@@ -386,6 +393,63 @@ class Galleries(GallerySeed, harness.AppTestCase):
         page.click("Captures")
         app.eval("main", "document.documentElement.classList.add('dark'); return true;")
         page.shot("gallery-captures-full-en-dark")
+
+    def test_deletes_under_a_date_filter_keep_it(self):
+        hour, day = 3_600_000, 86_400_000
+        # Two from today, two more from this week, then this month and older.
+        ages = [1 * hour, 2 * hour, 3 * day, 5 * day, 10 * day, 20 * day, 40 * day, 60 * day]
+        _, url = self.jpeg(320, 240, "#cc2222")
+        first = self.start_app()
+        self.seed(first, [url] * len(ages), ages)
+        app, page = self.restart_on_captures(first, "8 / 8")
+        page.click("Week")
+        page.wait_text("4 / 8")
+
+        def gallery():
+            return app.eval("main", """
+                return {
+                  pressed: [...document.querySelectorAll('button[aria-pressed=true]')].map((b) => b.textContent.trim())
+                    .filter((t) => ['All', 'Today', 'Week', 'Month'].includes(t)),
+                  counter: document.querySelector('[data-testid=gallery-counter]').textContent,
+                  tiles: [...document.querySelectorAll('[data-testid=gallery-grid] [role=button]')]
+                    .map((t) => t.getAttribute('aria-label')),
+                  focused: document.activeElement.getAttribute('aria-label'),
+                };""")
+
+        # From the context menu: the tile right-clicked goes, the filter stays.
+        tiles = gallery()["tiles"]
+        self.assertEqual(len(tiles), 4)
+        page.click(tiles[1], button="3")
+        page.click("Delete")
+        wait_until(lambda: gallery()["counter"] != "4 / 8", what="the menu's delete")
+        state = gallery()
+        self.assertEqual((state["counter"], state["pressed"], state["tiles"]),
+                         ("3 / 7", ["Week"], [tiles[0], tiles[2], tiles[3]]))
+
+        # With the Delete key on a tile focused by a click: that tile goes, the filter still stays.
+        page.click(tiles[2])
+        wait_until(lambda: gallery()["focused"] == tiles[2], what="the tile focused")
+        page.keys("key", "Delete")
+        wait_until(lambda: gallery()["counter"] != "3 / 7", what="the Delete key's delete")
+        state = gallery()
+        self.assertEqual((state["counter"], state["pressed"], state["tiles"]),
+                         ("2 / 6", ["Week"], [tiles[0], tiles[3]]))
+
+        # What a restart would show: the stored list has lost exactly those two.
+        def stored():
+            return app.eval("main", """
+                const db = await new Promise((ok, fail) => {
+                  const r = indexedDB.open("lumacrest");
+                  r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error);
+                });
+                const text = await new Promise((ok, fail) => {
+                  const r = db.transaction("storage").objectStore("storage").get("lumacrest_captures");
+                  r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error);
+                });
+                db.close();
+                return JSON.parse(text).map((c) => c.id);""")
+        kept = ["c0", "c3", "c4", "c5", "c6", "c7"]
+        wait_until(lambda: stored() == kept, what=f"the stored list {kept}")
 
 
 class ScreenshotTour(GallerySeed, harness.AppTestCase):
