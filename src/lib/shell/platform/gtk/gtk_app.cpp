@@ -8,13 +8,16 @@
 #include "shell/page_assets.hpp"
 #include "shell/permissions.hpp"
 #include "shell/platform/gtk/gtk_first_paint.hpp"
+#include "shell/platform/gtk/gtk_operations.hpp"
 #include "shell/platform/gtk/gtk_screen_copy.hpp"
 #include "shell/platform/gtk/gtk_single_instance.hpp"
 #include "shell/platform/gtk/gtk_test_control.hpp"
 #include "shell/platform/gtk/gtk_web_process_watch.hpp"
+#include "shell/platform/gtk/gtk_window.hpp"
 #include "shell/platform/gtk/gtk_window_proxy.hpp"
 #include "shell/platform/platform_tray.hpp"
 #include "shell/platform/webkit/webkit_page_events.hpp"
+#include "shell/platform/webkit/webkit_scheme.hpp"
 #include "shell/platform/x11/x11_capture.hpp"
 #include "shell/platform/x11/x11_hotkeys.hpp"
 
@@ -67,8 +70,6 @@ GtkApp::~GtkApp() {
   // The widgets outlive this object (GTK tears them down, if at all, at exit): none of
   // their handlers may still reach a window record.
   for (NativeWindow* window : windows_.all()) cut_off_window(*window);
-  // Nor may a timer of ours fire in a later loop on this context.
-  for (auto& [name, timer] : timers_) g_source_remove(timer);
   // Nor may the page server of views left behind reach it.
   if (page_server_link_) page_server_link_->app = nullptr;
   if (loop_) g_main_loop_unref(loop_);
@@ -87,7 +88,7 @@ Result<int> GtkApp::run() {
   ui_.bind();
   show_first_window();
   setup_web_context();
-  register_builtin_operations();
+  operations_ = std::make_unique<FrameworkOperations>(*this, extensions_);
   start_test_control(*this);
   screen_capture_ = std::make_unique<GtkScreenCapture>(*this, make_x11_screen_capture());
   loop_ = g_main_loop_new(nullptr, FALSE);
@@ -115,6 +116,11 @@ void GtkApp::show_first_window() {
   }
 }
 
+void GtkApp::setup_web_context() {
+  page_server_link_ = new PageServerLink{this};
+  web_context_ = make_web_context(context_, page_server_link_);
+}
+
 void GtkApp::fatal(const std::string& message) {
   std::fprintf(stderr, "error while running %s application: %s\n", product_name().c_str(),
                message.c_str());
@@ -132,7 +138,7 @@ void GtkApp::start() {
     gtk_window_set_default_icon(icon.get());
   }
   for (const auto& attributes : context_.windows) {
-    auto created = create_native_window(attributes);
+    auto created = create_native_window(*this, attributes);
     if (!created)
       fatal("failed to create window `" + attributes.label + "`: " + created.error_text());
   }
@@ -164,6 +170,39 @@ void GtkApp::expect_pictures(std::size_t bytes) {
   events_.expect_pictures(bytes);
 }
 
+void GtkApp::watch_web_process(NativeWindow& window) {
+  if (!web_process_watch_) web_process_watch_ = std::make_unique<WebProcessWatch>(*this);
+  web_process_watch_->watch(window);
+}
+
+void GtkApp::handle_page_call(NativeWindow& window, std::string message_text, ReplyChannel reply) {
+  auto call = parse_bridge_message(message_text);
+  if (!call) {
+    reply.fail(call.error_text());
+    return;
+  }
+  CommandRequest request;
+  request.name = std::move(call.value().command);
+  request.args = std::move(call.value().args);
+  request.window_label = window.attributes.label;
+  request.app = this;
+  request.reply = reply;
+  try {
+    if (split_operation(request.name)) {
+      operations_->dispatch(window, std::move(request));
+      return;
+    }
+    const std::string name = request.name;
+    if (!invoke_handler_ || !invoke_handler_(std::move(request))) {
+      reply.fail(command_not_found_text(name));
+    }
+  } catch (const std::exception& e) {
+    reply.fail(std::string("command failed: ") + e.what());
+  } catch (...) {
+    reply.fail("command failed");
+  }
+}
+
 void GtkApp::cut_off_window(NativeWindow& window) {
   if (web_process_watch_) web_process_watch_->unwatch(window);
   detach_native_window(window);
@@ -186,7 +225,7 @@ std::shared_ptr<Window> GtkApp::get_window(std::string_view label) {
 
 Result<std::shared_ptr<Window>> GtkApp::build_window(const WindowAttributes& attributes) {
   auto built = call<bool>([this, attributes]() -> Result<bool> {
-    auto created = create_native_window(attributes);
+    auto created = create_native_window(*this, attributes);
     if (!created) return created.error();
     return true;
   });

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,17 +18,19 @@
 #include "shell/platform/gtk/gtk_handles.hpp"
 #include "shell/platform/gtk/gtk_hidden_windows.hpp"
 #include "shell/platform/gtk/gtk_page_events.hpp"
+#include "shell/platform/gtk/gtk_page_loads.hpp"
 #include "shell/platform/gtk/gtk_ui_thread.hpp"
 #include "shell/platform/gtk/gtk_window_registry.hpp"
 #include "shell/runtime/callback_guard.hpp"
 
 namespace shell::gtk {
 
-// One native window with its web view. Lives on the UI thread only.
+class FrameworkOperations;
 class GtkApp;
 class GtkScreenCapture;
 class WebProcessWatch;
 
+// One native window with its web view. Lives on the UI thread only.
 struct NativeWindow {
   GtkApp* app = nullptr;
   WindowAttributes attributes;
@@ -44,11 +45,6 @@ struct NativeWindow {
   // Shared with replies still in flight, so a reply to a window that is gone is dropped.
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
-
-// Cuts every signal handler that holds the record's address (the window's widget and its
-// page bridge) and drops the replies still on their way to its page. Before the record
-// is freed: GTK and WebKit may still emit on those objects afterwards.
-void detach_native_window(NativeWindow& window);
 
 class GtkApp final : public AppHandle {
  public:
@@ -93,14 +89,16 @@ class GtkApp final : public AppHandle {
   // --- UI thread only ---
   NativeWindow* find_window(std::string_view label) { return windows_.find(label); }
   std::vector<NativeWindow*> windows() { return windows_.all(); }
-  Result<NativeWindow*> create_native_window(const WindowAttributes& attributes);
+  // Takes a new window's record (its label is free); see create_native_window.
+  NativeWindow* add_window(std::unique_ptr<NativeWindow> window) {
+    return windows_.add(std::move(window));
+  }
   void forget_window(NativeWindow* window);
   // Just before a window is hidden: its way off the screen is watched (settle_hidden_windows).
   void window_will_hide(NativeWindow& window) { hidden_windows_.will_hide(window.window); }
-  // Hidden windows load their pages once the first shown page is on screen (its first frame
-  // drawn, or loaded when it has no early window), so they do not compete with it at start-up.
-  void load_page(NativeWindow& window);
-  void first_page_shown();
+  // See PageLoads.
+  void load_page(NativeWindow& window) { page_loads_.load(window); }
+  void first_page_shown() { page_loads_.first_page_shown(); }
   // Loads the window's page again when the web process ends without being asked to.
   void watch_web_process(NativeWindow& window);
   PageEvents& page_events() { return events_; }
@@ -123,11 +121,9 @@ class GtkApp final : public AppHandle {
   void setup_web_context();
   // Before anything else: the first visible window on screen in its page's colour.
   void show_first_window();
-  void register_builtin_operations();
   void fatal(const std::string& message);
   // Before a window record goes: no handler of its widgets or view may reach it or us.
   void cut_off_window(NativeWindow& window);
-  bool dispatch_framework_operation(NativeWindow& window, CommandRequest request);
 
   std::shared_ptr<ManagedState> state_;
   std::vector<Extension> extensions_;
@@ -140,21 +136,17 @@ class GtkApp final : public AppHandle {
   std::unique_ptr<HotkeyService> hotkeys_;
   std::unique_ptr<GtkScreenCapture> screen_capture_;
   HiddenWindows hidden_windows_;
-  std::map<std::string, OperationHandler> operations_;
+  std::unique_ptr<FrameworkOperations> operations_;
 
   GMainLoop* loop_ = nullptr;
   std::atomic<int> exit_code_{0};
   ObjectPtr<WebKitWebContext> web_context_;
   PageServerLink* page_server_link_ = nullptr;  // owned by the web context
   WindowRegistry windows_;
-  bool first_page_pending_ = true;
-  std::vector<std::string> deferred_loads_;
+  PageLoads page_loads_{*this};
   PageEvents events_{*this};
   AppHooks hooks_;
   std::unique_ptr<WebProcessWatch> web_process_watch_;
-  // Timers still to fire, by what they are for (the wait for the first page): removed when
-  // the application goes.
-  std::map<std::string, guint, std::less<>> timers_;
 };
 
 }  // namespace shell::gtk

@@ -1,6 +1,4 @@
-// The framework operations that pages call on their own or another window
-// ("window.*") and on events ("event.*"), and the check of each call against the
-// permission grant.
+#include "shell/platform/gtk/gtk_operations.hpp"
 
 #include "shell/permissions.hpp"
 #include "shell/platform/gtk/gtk_app.hpp"
@@ -38,9 +36,9 @@ OperationHandler window_query(GtkApp& app, bool (*query)(NativeWindow&)) {
 
 }  // namespace
 
-void GtkApp::register_builtin_operations() {
-  GtkApp& app = *this;
-  operations_["window.list"] = [&app](CommandRequest request) {
+FrameworkOperations::FrameworkOperations(GtkApp& app, const std::vector<Extension>& extensions)
+    : app_(app) {
+  handlers_["window.list"] = [&app](CommandRequest request) {
     Json list = Json::array();
     for (NativeWindow* window : app.windows()) {
       list.push_back(
@@ -48,14 +46,14 @@ void GtkApp::register_builtin_operations() {
     }
     request.reply.ok(std::move(list));
   };
-  operations_["window.show"] = window_setter(app, native_show);
-  operations_["window.hide"] = window_setter(app, native_hide);
-  operations_["window.focus"] = window_setter(app, native_focus);
-  operations_["window.unminimize"] = window_setter(app, native_unminimize);
-  operations_["window.start_dragging"] = window_setter(app, native_start_dragging);
-  operations_["window.is_visible"] = window_query(app, native_is_visible);
-  operations_["window.is_minimized"] = window_query(app, native_is_minimized);
-  operations_["window.set_position"] = [&app](CommandRequest request) {
+  handlers_["window.show"] = window_setter(app, native_show);
+  handlers_["window.hide"] = window_setter(app, native_hide);
+  handlers_["window.focus"] = window_setter(app, native_focus);
+  handlers_["window.unminimize"] = window_setter(app, native_unminimize);
+  handlers_["window.start_dragging"] = window_setter(app, native_start_dragging);
+  handlers_["window.is_visible"] = window_query(app, native_is_visible);
+  handlers_["window.is_minimized"] = window_query(app, native_is_minimized);
+  handlers_["window.set_position"] = [&app](CommandRequest request) {
     auto x = read_i32_argument(request, "window.set_position", "x");
     if (!x) return request.reply.fail(x.error_text());
     auto y = read_i32_argument(request, "window.set_position", "y");
@@ -65,7 +63,7 @@ void GtkApp::register_builtin_operations() {
     native_set_position(*window, {x.value(), y.value()});
     request.reply.ok(nullptr);
   };
-  operations_["window.set_title"] = [&app](CommandRequest request) {
+  handlers_["window.set_title"] = [&app](CommandRequest request) {
     auto title = read_string_argument(request, "window.set_title", "title");
     if (!title) return request.reply.fail(title.error_text());
     NativeWindow* window = target_window(app, request);
@@ -73,7 +71,7 @@ void GtkApp::register_builtin_operations() {
     gtk_window_set_title(GTK_WINDOW(window->window), title.value().c_str());
     request.reply.ok(nullptr);
   };
-  operations_["event.listen"] = [&app](CommandRequest request) {
+  handlers_["event.listen"] = [&app](CommandRequest request) {
     auto event = read_string_argument(request, "event.listen", "event");
     if (!event) return request.reply.fail(event.error_text());
     if (NativeWindow* window = app.find_window(request.window_label)) {
@@ -82,7 +80,7 @@ void GtkApp::register_builtin_operations() {
     }
     request.reply.ok(nullptr);
   };
-  operations_["event.unlisten"] = [&app](CommandRequest request) {
+  handlers_["event.unlisten"] = [&app](CommandRequest request) {
     auto event = read_string_argument(request, "event.unlisten", "event");
     if (!event) return request.reply.fail(event.error_text());
     if (NativeWindow* window = app.find_window(request.window_label)) {
@@ -90,7 +88,7 @@ void GtkApp::register_builtin_operations() {
     }
     request.reply.ok(nullptr);
   };
-  operations_["event.emit"] = [&app](CommandRequest request) {
+  handlers_["event.emit"] = [&app](CommandRequest request) {
     auto event = read_string_argument(request, "event.emit", "event");
     if (!event) return request.reply.fail(event.error_text());
     auto payload = request.args.value("payload", Json());
@@ -98,40 +96,39 @@ void GtkApp::register_builtin_operations() {
     if (!sent) return request.reply.fail(sent.error_text());
     request.reply.ok(nullptr);
   };
-  operations_["global-shortcut.register"] = [&app](CommandRequest request) {
+  handlers_["global-shortcut.register"] = [&app](CommandRequest request) {
     auto shortcut = read_string_argument(request, "global-shortcut.register", "shortcut");
     if (!shortcut) return request.reply.fail(shortcut.error_text());
     auto done = app.hotkeys().register_shortcut(shortcut.value());
     if (!done) return request.reply.fail(done.error_text());
     request.reply.ok(nullptr);
   };
-  operations_["global-shortcut.unregister"] = [&app](CommandRequest request) {
+  handlers_["global-shortcut.unregister"] = [&app](CommandRequest request) {
     auto shortcut = read_string_argument(request, "global-shortcut.unregister", "shortcut");
     if (!shortcut) return request.reply.fail(shortcut.error_text());
     auto done = app.hotkeys().unregister_shortcut(shortcut.value());
     if (!done) return request.reply.fail(done.error_text());
     request.reply.ok(nullptr);
   };
-  for (auto& extension : extensions_) {
-    for (auto& [name, handler] : extension.operations) {
-      operations_[extension.name + "." + name] = handler;
+  for (const auto& extension : extensions) {
+    for (const auto& [name, handler] : extension.operations) {
+      handlers_[extension.name + "." + name] = handler;
     }
   }
 }
 
-bool GtkApp::dispatch_framework_operation(NativeWindow& window, CommandRequest request) {
-  if (!context_.grant ||
-      !is_operation_allowed(*context_.grant, window.attributes.label, request.name)) {
+void FrameworkOperations::dispatch(NativeWindow& window, CommandRequest request) {
+  const auto& grant = app_.context().grant;
+  if (!grant || !is_operation_allowed(*grant, window.attributes.label, request.name)) {
     request.reply.fail(operation_refused_text(request.name, window.attributes.label));
-    return true;
+    return;
   }
-  auto found = operations_.find(request.name);
-  if (found == operations_.end()) {
+  auto found = handlers_.find(request.name);
+  if (found == handlers_.end()) {
     request.reply.fail(command_not_found_text(request.name));
-    return true;
+    return;
   }
   found->second(std::move(request));
-  return true;
 }
 
 }  // namespace shell::gtk

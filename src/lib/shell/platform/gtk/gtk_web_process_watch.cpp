@@ -95,9 +95,4 @@ void WebProcessWatch::recover() {
   }
 }
 
-void GtkApp::watch_web_process(NativeWindow& window) {
-  if (!web_process_watch_) web_process_watch_ = std::make_unique<WebProcessWatch>(*this);
-  web_process_watch_->watch(window);
-}
-
 }  // namespace shell::gtk

@@ -1,7 +1,8 @@
+#include "shell/platform/gtk/gtk_window.hpp"
+
 #include <string>
 
 #include "shell/bridge/bridge_protocol.hpp"
-#include "shell/platform/gtk/gtk_app.hpp"
 #include "shell/platform/gtk/gtk_file_drop.hpp"
 #include "shell/platform/gtk/gtk_first_paint.hpp"
 #include "shell/platform/gtk/gtk_screen_copy.hpp"
@@ -10,8 +11,6 @@
 namespace shell::gtk {
 
 namespace {
-
-constexpr char kFirstPageTimer[] = "first page";
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
@@ -63,11 +62,6 @@ gboolean on_draw_screen_copy(GtkWidget* widget, cairo_t* cr, gpointer data) {
   return FALSE;
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
-  run_guarded("a page load", [data] { static_cast<GtkApp*>(data)->first_page_shown(); });
-}
-
 }  // namespace
 
 void detach_native_window(NativeWindow& window) {
@@ -81,61 +75,21 @@ void detach_native_window(NativeWindow& window) {
   disconnect_bridge(window);
 }
 
-void GtkApp::load_page(NativeWindow& window) {
-  if (first_page_pending_ && !window.attributes.visible) {
-    deferred_loads_.push_back(window.attributes.label);
-    return;
-  }
-  if (first_page_pending_) {
-    // An early window says when its page has painted; any other counts once loaded.
-    if (!awaits_first_paint(window)) {
-      g_signal_connect(window.view, "load-changed", G_CALLBACK(on_load_changed), this);
-    }
-    // Whatever happens to those pages, the hidden ones load soon after: one timer for
-    // all the windows shown at start (a second one would be lost to the map and outlive us).
-    if (!timers_.count(kFirstPageTimer)) {
-      timers_[kFirstPageTimer] = g_timeout_add_seconds(
-          5,
-          [](gpointer self) -> gboolean {
-            auto* app = static_cast<GtkApp*>(self);
-            run_guarded("a page load", [app] {
-              app->timers_.erase(kFirstPageTimer);
-              app->first_page_shown();
-            });
-            return G_SOURCE_REMOVE;
-          },
-          this);
-    }
-  }
-  const std::string uri = context_.page_names.origin() + window.attributes.route;
-  webkit_web_view_load_uri(window.view, uri.c_str());
-}
-
-void GtkApp::first_page_shown() {
-  if (!first_page_pending_) return;
-  first_page_pending_ = false;
-  if (hooks_.on_first_page_shown) hooks_.on_first_page_shown(*this);
-  auto labels = std::move(deferred_loads_);
-  for (const auto& label : labels) {
-    if (NativeWindow* window = find_window(label)) load_page(*window);
-  }
-}
-
-Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attributes) {
+Result<NativeWindow*> create_native_window(GtkApp& app, const WindowAttributes& attributes) {
   if (attributes.label.empty()) return make_error("a window needs a label");
-  if (find_window(attributes.label)) {
+  if (app.find_window(attributes.label)) {
     return make_error("a window with the label `" + attributes.label + "` already exists");
   }
   auto native = std::make_unique<NativeWindow>();
-  native->app = this;
+  native->app = &app;
   native->attributes = attributes;
   GtkWidget* widget = take_early_window(attributes.label);
   if (!widget) widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);
   native->window = widget;
 
-  gtk_window_set_title(
-      window, attributes.title ? attributes.title->c_str() : context_.product_name.c_str());
+  gtk_window_set_title(window,
+                       attributes.title ? attributes.title->c_str() : app.product_name().c_str());
   gtk_window_set_decorated(window, attributes.decorations);
   gtk_window_set_resizable(window, attributes.resizable);
   gtk_window_set_keep_above(window, attributes.always_on_top);
@@ -166,8 +120,8 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
     gtk_window_fullscreen(window);
   }
 
-  native->view = create_web_view(*this, *native);
-  watch_web_process(*native);
+  native->view = create_web_view(app, *native);
+  app.watch_web_process(*native);
   watch_file_drops(native->view);
   if (!attributes.resizable) {
     gtk_widget_set_size_request(GTK_WIDGET(native->view), width, height);
@@ -184,9 +138,9 @@ Result<NativeWindow*> GtkApp::create_native_window(const WindowAttributes& attri
   if (attributes.shows_screen_copy) {
     g_signal_connect(widget, "draw", G_CALLBACK(on_draw_screen_copy), raw);
   }
-  windows_.add(std::move(native));
+  app.add_window(std::move(native));
 
-  load_page(*raw);
+  app.load_page(*raw);
   if (attributes.visible) {
     gtk_widget_show(widget);
   } else {

@@ -242,32 +242,4 @@ void deliver_to_window(NativeWindow& window, std::string_view event,
             name.c_str(), path.c_str());
 }
 
-void GtkApp::handle_page_call(NativeWindow& window, std::string message_text, ReplyChannel reply) {
-  auto call = parse_bridge_message(message_text);
-  if (!call) {
-    reply.fail(call.error_text());
-    return;
-  }
-  CommandRequest request;
-  request.name = std::move(call.value().command);
-  request.args = std::move(call.value().args);
-  request.window_label = window.attributes.label;
-  request.app = this;
-  request.reply = reply;
-  try {
-    if (split_operation(request.name)) {
-      dispatch_framework_operation(window, std::move(request));
-      return;
-    }
-    const std::string name = request.name;
-    if (!invoke_handler_ || !invoke_handler_(std::move(request))) {
-      reply.fail(command_not_found_text(name));
-    }
-  } catch (const std::exception& e) {
-    reply.fail(std::string("command failed: ") + e.what());
-  } catch (...) {
-    reply.fail("command failed");
-  }
-}
-
 }  // namespace shell::gtk

@@ -1,5 +1,4 @@
-// The web context all windows share (one local storage, one persistent data folder)
-// and the in-process page server behind the application's own scheme.
+#include "shell/platform/webkit/webkit_scheme.hpp"
 
 #include <libsoup/soup.h>
 
@@ -86,34 +85,36 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void GtkApp::setup_web_context() {
+ObjectPtr<WebKitWebContext> make_web_context(const RunContext& run_context,
+                                             GtkApp::PageServerLink* link) {
   CharPtr data_dir(
-      g_build_filename(g_get_user_data_dir(), context_.identifier.c_str(), "webview", nullptr));
+      g_build_filename(g_get_user_data_dir(), run_context.identifier.c_str(), "webview", nullptr));
   CharPtr cache_dir(
-      g_build_filename(g_get_user_cache_dir(), context_.identifier.c_str(), "webview", nullptr));
+      g_build_filename(g_get_user_cache_dir(), run_context.identifier.c_str(), "webview", nullptr));
   ObjectPtr<WebKitWebsiteDataManager> data_manager(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(),
                    "base-cache-directory", cache_dir.get(), nullptr)));
-  web_context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
-  WebKitWebContext* context = web_context_.get();
+  ObjectPtr<WebKitWebContext> web_context(
+      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  WebKitWebContext* context = web_context.get();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   // Without the extension the pages still get their events, through scripts (slower).
   if (auto extensions = find_web_extensions_directory()) {
     webkit_web_context_set_web_extensions_directory(context, extensions->c_str());
     webkit_web_context_set_web_extensions_initialization_user_data(
-        context, g_variant_new_string(context_.page_names.origin_prefix().c_str()));
+        context, g_variant_new_string(run_context.page_names.origin_prefix().c_str()));
   }
-  const char* scheme = context_.page_names.scheme.c_str();
-  page_server_link_ = new PageServerLink{this};
+  const char* scheme = run_context.page_names.scheme.c_str();
   webkit_web_context_register_uri_scheme(
-      context, scheme, on_scheme_request, page_server_link_,
-      [](gpointer link) { delete static_cast<PageServerLink*>(link); });
+      context, scheme, on_scheme_request, link,
+      [](gpointer owned) { delete static_cast<GtkApp::PageServerLink*>(owned); });
   // Secure and CORS-enabled so modules, workers, wasm and the clipboard work; never
   // "local", which would break fetch and workers.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
-  watch_downloads(context, page_server_link_);
+  watch_downloads(context, link);
+  return web_context;
 }
 
 }  // namespace shell::gtk
