@@ -60,6 +60,7 @@ describe("makeDisplayCopy", () => {
     expect(released).not.toHaveBeenCalled();
     vi.advanceTimersByTime(3000);
     expect(worker!.terminated).toBe(true);
+    vi.advanceTimersByTime(1000);
     expect(released).toHaveBeenCalledTimes(1);
 
     void makeDisplayCopy(picture, 2000);

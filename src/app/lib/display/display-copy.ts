@@ -4,7 +4,7 @@
 
 import type { CopyReply, CopyRequest } from "./display-worker";
 import { makeCopy, type MadeCopy } from "./make-copy";
-import { releaseFreedMemory } from "./release";
+import { releaseFreedMemorySoon } from "../memory/release";
 
 export type { MadeCopy };
 
@@ -50,7 +50,7 @@ function stopWhenIdle(started: Worker): void {
     if (worker === started && waiting.size === 0) {
       started.terminate();
       worker = undefined;
-      releaseFreedMemory();
+      releaseFreedMemorySoon();
     }
   }, idleStopMs);
 }
