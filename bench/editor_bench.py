@@ -212,13 +212,15 @@ def main():
                     print(f"after capture {run + 1}: {total / 1024:.0f} MB (" + ", ".join(
                         f"{process_name(pid)} {kib / 1024:.0f}" for pid, kib in each) + "); web process by kind: " +
                         ", ".join(f"{k} {v / 1024:.0f}" for k, v in sorted(web_kinds(each).items())), flush=True)
+        pss_last, each = settled_pss(app)
+        kinds_last = web_kinds(each)
+        others_last = len(other_web_processes(set(descendants(app.process.pid))))
+        # Only now: reading the stored list pulls tens of megabytes into the page.
         wait_until(lambda: app.eval("main", """
             const db = await new Promise((ok) => { const r = indexedDB.open("lumacrest"); r.onsuccess = () => ok(r.result); });
             const v = await new Promise((ok) => { const r = db.transaction("storage").objectStore("storage").get("lumacrest_captures"); r.onsuccess = () => ok(r.result); });
             db.close();
             return v ? JSON.parse(v).length : 0;""") >= min(options.captures, 30), timeout=180, what="captures stored")
-        pss_last, each = settled_pss(app)
-        others_last = len(other_web_processes(set(descendants(app.process.pid))))
 
         # The paint time: more captures, each picture then read out for the bare view.
         to_paint, pictures = [], []
@@ -267,7 +269,7 @@ def main():
         for pid, kib in each:
             print(f"  {process_name(pid)} ({pid}) after {options.captures} captures: {kib / 1024:.0f} MB")
         print(f"  web processes after {options.captures} captures by kind of mapping: " +
-              ", ".join(f"{k} {v / 1024:.0f} MB" for k, v in sorted(web_kinds(each).items())))
+              ", ".join(f"{k} {v / 1024:.0f} MB" for k, v in sorted(kinds_last.items())))
         print(f"  the app at start, editor shown on a 4K screen: {start_pss / 1024:.0f} MB "
               f"(goal: under 300 MB; other web processes: {others_start})")
         print(f"  the app after the first capture: {pss_first / 1024:.0f} MB (other web processes: {others_first})")

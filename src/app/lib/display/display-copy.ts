@@ -15,6 +15,12 @@ export type { MadeCopy };
  */
 const idleStopMs = 3000;
 
+/**
+ * A worker started ahead of a picture (the capture overlay opened) waits this long for it: a
+ * user may look for the area to drag a while, and one who cancels gets its memory back.
+ */
+const aheadStopMs = 60_000;
+
 /** undefined: none running (start one when asked); null: none can run here. */
 let worker: Worker | null | undefined;
 let idleTimer: ReturnType<typeof setTimeout> | undefined;
@@ -43,7 +49,7 @@ function bitmapRendererWorks(): boolean {
   return rendererWorks;
 }
 
-function stopWhenIdle(started: Worker): void {
+function stopWhenIdle(started: Worker, afterMs = idleStopMs): void {
   clearTimeout(idleTimer);
   if (waiting.size > 0) return;
   idleTimer = setTimeout(() => {
@@ -52,7 +58,17 @@ function stopWhenIdle(started: Worker): void {
       worker = undefined;
       releaseFreedMemorySoon();
     }
-  }, idleStopMs);
+  }, afterMs);
+}
+
+/**
+ * Starts the worker ahead of a picture that is about to come: starting one takes some tens of
+ * milliseconds, which would otherwise come before the picture's copy.
+ */
+export function prepareDisplayCopies(): void {
+  if (!displayCopiesWork()) return;
+  const helper = displayWorker();
+  if (helper && waiting.size === 0) stopWhenIdle(helper, aheadStopMs);
 }
 
 function displayWorker(): Worker | null {
