@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The editor with a 4K screen, taken as a user takes pictures: over a busy desktop, the overlay
 opened from the editor on screen, a region dragged on it with the mouse (xdotool), the picture
-landing in the editor in front. Measures what reaches the screen: from the button's release to
-the picture painted in the preview, found in reads of the root window (bench/screen_watch); then
-the same pictures handed as PNG data URLs to a bare WebKitGTK view (bench/bare_picture), timed
-the same way in the same run. Also the memory (PSS) of the app and its web processes after the
-first capture and after 30 in one session, with no other web view running. Runs on the X server
-of $DISPLAY; prints figures beside the goals, judges nothing."""
+landing in the editor in front.
+First the memory (PSS) of the app and its web processes: at start, after the first capture and
+after 30 in one session, each read once the app has been idle a while; nothing is read out of the
+page meanwhile. --trace prints it after every capture, by process and by kind of mapping.
+Then a few more captures, timed from the button's release to the picture painted in the preview,
+found in reads of the root window (bench/screen_watch); then the same pictures handed as PNG data
+URLs to a bare WebKitGTK view (bench/bare_picture), timed the same way in the same run.
+Other WebKit web processes on the machine share library pages with the app's and make its PSS
+read low: their count is printed beside each memory figure. Runs on the X server of $DISPLAY;
+prints figures beside the goals, judges nothing."""
 
 import argparse
 import os
