@@ -48,3 +48,35 @@ def wait_idle(pid, timeout=20.0, window=0.1, share=0.05, windows=3):
         quiet = quiet + 1 if now - last < share * window else 0
         last = now
     return time.monotonic() - start
+
+
+def smaps_kinds(pid):
+    """The PSS of `pid` in KiB by kind of mapping: the C heap, other private anonymous memory
+    (JavaScript heap, allocator arenas, thread stacks), shared memory files (pictures and layers
+    handed between processes), GPU buffers and files (libraries, caches)."""
+    kinds = {}
+    kind = None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                first = line.split(None, 1)[0]
+                if "-" in first and not first.endswith(":"):
+                    fields = line.split()
+                    name = " ".join(fields[5:]) if len(fields) > 5 else ""
+                    if name == "[heap]":
+                        kind = "heap"
+                    elif name == "":
+                        kind = "anon"
+                    elif name.startswith("/memfd:") or name.startswith("/dev/shm") or "SYSV" in name:
+                        kind = "shm"
+                    elif name.startswith("/dev/dri") or "dmabuf" in name or name.startswith("/drm"):
+                        kind = "gpu"
+                    elif name.startswith("["):
+                        kind = "stack"
+                    else:
+                        kind = "file"
+                elif first == "Pss:":
+                    kinds[kind] = kinds.get(kind, 0) + int(line.split()[1])
+    except OSError:
+        pass
+    return kinds

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The editor with a 4K screen, taken as a user takes pictures: over a busy desktop, the overlay
 opened from the editor on screen, a region dragged on it with the mouse (xdotool), the picture
-landing in the editor in front. Measures what reaches the screen: from the button's release to
-the picture painted in the preview, found in reads of the root window (bench/screen_watch); then
-the same pictures handed as PNG data URLs to a bare WebKitGTK view (bench/bare_picture), timed
-the same way in the same run. Also the memory (PSS) of the app and its web processes after the
-first capture and after 30 in one session, with no other web view running. Runs on the X server
-of $DISPLAY; prints figures beside the goals, judges nothing."""
+landing in the editor in front.
+First the memory (PSS) of the app and its web processes: at start, after the first capture and
+after 30 in one session, each read once the app has been idle a while; nothing is read out of the
+page meanwhile. --trace prints it after every capture, by process and by kind of mapping.
+Then a few more captures, timed from the button's release to the picture painted in the preview,
+found in reads of the root window (bench/screen_watch); then the same pictures handed as PNG data
+URLs to a bare WebKitGTK view (bench/bare_picture), timed the same way in the same run.
+Other WebKit web processes on the machine share library pages with the app's and make its PSS
+read low: their count is printed beside each memory figure. Runs on the X server of $DISPLAY;
+prints figures beside the goals, judges nothing."""
 
 import argparse
 import os
@@ -20,7 +24,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../tests/integration"))
 sys.path.insert(0, HERE)
-from app_processes import descendants, wait_idle  # noqa: E402
+from app_processes import descendants, smaps_kinds, wait_idle  # noqa: E402
 from editor_support import PREVIEW_SURFACE, js, open_as_returning_user, temp_dir  # noqa: E402
 from harness import App, ExistingDisplay, wait_until  # noqa: E402
 import xlib  # noqa: E402
@@ -102,6 +106,16 @@ def settled_pss(app):
     return sum(kib for _, kib in each), each
 
 
+def web_kinds(each):
+    """The web processes' PSS by kind of mapping, summed."""
+    kinds = {}
+    for pid, _ in each:
+        if process_name(pid).startswith("WebKitWebProces"):
+            for kind, kib in smaps_kinds(pid).items():
+                kinds[kind] = kinds.get(kind, 0) + kib
+    return kinds
+
+
 def marker(run):
     """The run's marker colour: green 255 and red under 200, which nothing else on screen has."""
     return f"{(run * 37) % 190:02x}ff{(run * 71) % 256:02x}"
@@ -120,7 +134,8 @@ def seen_ns(watcher):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--captures", type=int, default=30)
-    parser.add_argument("--timed", type=int, default=8, help="captures timed, and shown in the bare view")
+    parser.add_argument("--timed", type=int, default=8, help="captures timed after those, and shown in the bare view")
+    parser.add_argument("--trace", action="store_true", help="the memory after every capture, by process and kind")
     options = parser.parse_args()
     for program in ("screen_watch", "bare_picture"):
         if not os.path.exists(os.path.join(BUILD, "bench", program)):
@@ -155,11 +170,12 @@ def main():
         wait_until(editor_shown, what="the editor")
         wait_idle(app.process.pid)
         start_pss = pss_kib(descendants(app.process.pid))
-        others = other_web_processes(set(descendants(app.process.pid)))
+        others_start = len(other_web_processes(set(descendants(app.process.pid))))
         releases = app.eval("main", "return typeof window.__LUMACREST_RELEASE_MEMORY__ === 'function';")
 
-        to_paint, pss_first, pictures = [], None, []
-        for run in range(options.captures):
+        def capture(run):
+            """One capture as a user takes it; the nanoseconds from the button's release to the
+            picture on screen, or None when it never showed."""
             colour = marker(run)
             desktop.send(f"{colour} {run}")
             desktop.answer()
@@ -183,21 +199,44 @@ def main():
                       f"(screen in test-artifacts/editor-bench-failed.png)")
                 display.screenshot(os.path.join(HERE, "../test-artifacts/editor-bench-failed.png"))
                 print(app.eval("main", DEBUG))
+                return None
+            return painted - released
+
+        # The memory: captures as a user takes them, nothing read out of the page meanwhile (a
+        # picture read through the test control would be a copy the app never makes).
+        pss_first = None
+        for run in range(options.captures):
+            if capture(run) is None:
                 return 1
-            if run < options.timed:
-                to_paint.append((painted - released) / 1e6)
-                path = os.path.join(files, f"picture-{run}.txt")
-                with open(path, "w") as f:
-                    f.write(app.eval("main", f"return document.querySelector({js(PREVIEW_SURFACE)}).picture;"))
-                pictures.append((path, colour))
-            if run == 0:
-                pss_first = settled_pss(app)[0]
+            if run == 0 or options.trace:
+                total, each = settled_pss(app)
+                if pss_first is None:
+                    pss_first, others_first = total, len(other_web_processes(set(descendants(app.process.pid))))
+                if options.trace:
+                    print(f"after capture {run + 1}: {total / 1024:.0f} MB (" + ", ".join(
+                        f"{process_name(pid)} {kib / 1024:.0f}" for pid, kib in each) + "); web process by kind: " +
+                        ", ".join(f"{k} {v / 1024:.0f}" for k, v in sorted(web_kinds(each).items())), flush=True)
+        pss_last, each = settled_pss(app)
+        kinds_last = web_kinds(each)
+        others_last = len(other_web_processes(set(descendants(app.process.pid))))
+        # Only now: reading the stored list pulls tens of megabytes into the page.
         wait_until(lambda: app.eval("main", """
             const db = await new Promise((ok) => { const r = indexedDB.open("lumacrest"); r.onsuccess = () => ok(r.result); });
             const v = await new Promise((ok) => { const r = db.transaction("storage").objectStore("storage").get("lumacrest_captures"); r.onsuccess = () => ok(r.result); });
             db.close();
             return v ? JSON.parse(v).length : 0;""") >= min(options.captures, 30), timeout=180, what="captures stored")
-        pss_last, each = settled_pss(app)
+
+        # The paint time: more captures, each picture then read out for the bare view.
+        to_paint, pictures = [], []
+        for run in range(options.captures, options.captures + options.timed):
+            took = capture(run)
+            if took is None:
+                return 1
+            to_paint.append(took / 1e6)
+            path = os.path.join(files, f"picture-{run}.txt")
+            with open(path, "w") as f:
+                f.write(app.eval("main", f"return document.querySelector({js(PREVIEW_SURFACE)}).picture;"))
+            pictures.append((path, marker(run)))
         sizes = [os.path.getsize(p) for p, _ in pictures]
 
         # The bare view, with the app idle in the background: the same pictures as data URLs.
@@ -223,20 +262,24 @@ def main():
 
         print(f"conditions: {WIDTH}x{HEIGHT} Xvfb, pictures of a busy desktop taken by xdotool drags, "
               f"PNG data URLs of {min(sizes) / 1e6:.1f}-{max(sizes) / 1e6:.1f} MB; "
-              f"other WebKit web processes on the machine while the app's memory was read: {len(others)}; "
               f"load average {os.getloadavg()[0]:.1f}; the page can release freed memory: {releases}")
         paint, bare_paint = statistics.median(to_paint), statistics.median(bare_times)
         print(f"button released to the picture painted in the preview: median {paint:.0f} ms over {len(to_paint)} "
-              f"captures (all: {', '.join(f'{t:.0f}' for t in to_paint)})")
+              f"captures after the {options.captures} (all: {', '.join(f'{t:.0f}' for t in to_paint)})")
         print(f"bare WebKitGTK view, the same PNG given as a data URL, to the picture painted: median "
               f"{bare_paint:.0f} ms (all: {', '.join(f'{t:.0f}' for t in bare_times)})")
         print(f"preview / bare view: {paint / bare_paint:.2f} (goal: at most 0.85)")
+        print("memory (PSS; it reads low while other WebKit web processes run, so their count is beside each):")
         for pid, kib in each:
-            print(f"  PSS of {process_name(pid)} ({pid}) after {options.captures}: {kib / 1024:.0f} MB")
-        print(f"PSS of the app at start, editor shown on a 4K screen: {start_pss / 1024:.0f} MB")
-        print(f"PSS of the app after the first capture: {pss_first / 1024:.0f} MB")
-        print(f"PSS of the app after {options.captures} captures: {pss_last / 1024:.0f} MB "
-              f"= {pss_last / pss_first:.2f} x after the first (goal: at most 1.25 x, and under 400 MB)")
+            print(f"  {process_name(pid)} ({pid}) after {options.captures} captures: {kib / 1024:.0f} MB")
+        print(f"  web processes after {options.captures} captures by kind of mapping: " +
+              ", ".join(f"{k} {v / 1024:.0f} MB" for k, v in sorted(kinds_last.items())))
+        print(f"  the app at start, editor shown on a 4K screen: {start_pss / 1024:.0f} MB "
+              f"(goal: under 300 MB; other web processes: {others_start})")
+        print(f"  the app after the first capture: {pss_first / 1024:.0f} MB (other web processes: {others_first})")
+        print(f"  the app after {options.captures} captures: {pss_last / 1024:.0f} MB "
+              f"= {pss_last / pss_first:.2f} x after the first (goal: at most 1.25 x, and under 400 MB; "
+              f"other web processes: {others_last})")
     finally:
         for helper in (bare, watcher, desktop):
             if helper:

@@ -325,5 +325,17 @@ class LocalStorage(AppTestCase):
             self.assertEqual(second.eval(label, "return localStorage.getItem('lumacrest_probe')"), "from-main")
 
 
+class MemoryRelease(AppTestCase):
+    def test_the_release_collects_the_garbage_of_every_window_at_once(self):
+        app = self.start_app()
+        # Unreachable objects in two windows' pages, each watched through a weak reference (kept
+        # alive only until its task ends, so the release comes in a later one).
+        for label in ("main", "floating"):
+            app.eval(label, "window.__probe = new WeakRef({ data: new Array(100000).fill(7) }); return true;")
+        self.assertEqual(app.eval("main", "return typeof window.__LUMACREST_RELEASE_MEMORY__"), "function")
+        app.eval("main", "window.__LUMACREST_RELEASE_MEMORY__(); return true;")
+        for label in ("main", "floating"):
+            self.assertIs(app.eval(label, "return window.__probe.deref() === undefined;"), True, label)
+
 if __name__ == "__main__":
     unittest.main()

@@ -3,6 +3,7 @@
 
 import { useEffect, useMemo, useState, type RefObject } from "react";
 import { listen } from "../lib/desktop";
+import { prepareDisplayCopies } from "../lib/display";
 import type { EditParams } from "../lib/edit/params";
 import { Autosave, historyFlags, type EditorAction, type History, type HistoryFlags } from "../lib/editor";
 import { onFlush, saveEditState, setCurrentCapture, storageKeys } from "../lib/storage";
@@ -86,6 +87,8 @@ export function useCaptureEvents(dispatch: (action: EditorAction) => void): void
       }),
     );
     keep(listen("capture-cancelled", () => dispatch({ type: "captureCancelled" })));
+    // A picture is about to come: its display copy's worker starts while the user drags.
+    keep(listen("capture-overlay-open", () => prepareDisplayCopies()));
     return () => {
       stopped = true;
       for (const unlisten of unlisteners) unlisten();

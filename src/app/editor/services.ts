@@ -2,6 +2,7 @@
 // React-free state module gets them as plain functions.
 
 import { currentWindow, invoke } from "../lib/desktop";
+import { afterPictureShown } from "../lib/display";
 import { readSetting, writeSetting } from "../lib/settings";
 import type { EditorDeps, EditorLists, EditorWork, ExportTarget, ItemList } from "../lib/editor";
 import { downloadAll, exportItemsToPdf } from "../lib/gallery";
@@ -39,16 +40,29 @@ export interface ShortcutLatch {
   releaseLatch(): void;
 }
 
-/** Runs work after the next frame is painted; a hidden window paints none: then a short wait stands in. */
+/**
+ * How long work for a just-loaded picture waits for the preview to show it at most: the preview
+ * may not be on the page (a gallery in front), or the copy may take long on a busy machine.
+ */
+export const pictureShownLimitMs = 1500;
+
+/**
+ * Runs work for a just-loaded picture once the preview shows it and the next frame is painted;
+ * a hidden window paints none: then a short wait stands in.
+ */
 export function afterNextPaint(work: () => void): void {
   let done = false;
   const once = () => {
     if (done) return;
     done = true;
+    cancel();
     work();
   };
-  requestAnimationFrame(() => setTimeout(once, 0));
-  setTimeout(once, 250);
+  const cancel = afterPictureShown(() => {
+    requestAnimationFrame(() => setTimeout(once, 0));
+    setTimeout(once, 250);
+  });
+  setTimeout(once, pictureShownLimitMs);
 }
 
 /** The preview's nodes the renderer needs for a device frame or an X/Y rotation; absent off screen. */

@@ -1,6 +1,6 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { makeDisplayCopy, type MadeCopy } from "../../lib/display";
+import { afterPictureShown, makeDisplayCopy, type MadeCopy } from "../../lib/display";
 import { DisplayPicture, type DisplaySurface } from "./display-picture";
 
 vi.mock("../../lib/display", async (importOriginal) => {
@@ -131,5 +131,24 @@ describe("DisplayPicture", () => {
     const late = bitmap(5, 5);
     await answer(1, { bitmap: late, width: 5, height: 5 });
     expect(late.closed).toBe(true);
+  });
+
+  it("tells what waits for the picture once a new picture's copy is shown, or cannot be made", async () => {
+    const waited = vi.fn();
+    afterPictureShown(waited);
+    const { update } = mount(first, 2000);
+    expect(waited).not.toHaveBeenCalled(); // the copy is still being made
+    await answer(0, { bitmap: bitmap(2000, 1125), width: 3840, height: 2160 });
+    expect(waited).toHaveBeenCalledTimes(1);
+
+    const sharper = vi.fn();
+    afterPictureShown(sharper);
+    update(first, 4000); // zoomed: a sharper copy of the same picture
+    await answer(1, { bitmap: bitmap(3840, 2160), width: 3840, height: 2160 });
+    expect(sharper).not.toHaveBeenCalled();
+
+    update(second);
+    await answer(2, null);
+    expect(sharper).toHaveBeenCalledTimes(1);
   });
 });

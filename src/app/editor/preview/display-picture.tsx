@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type CSSProperties, type Ref } from "react";
-import { displayCopiesWork, displaySurfaceAttribute, makeDisplayCopy } from "../../lib/display";
+import { displayCopiesWork, displaySurfaceAttribute, makeDisplayCopy, pictureShown } from "../../lib/display";
 
 /** The preview's display surface: a canvas that shows a copy of `picture` sized for the screen. */
 export interface DisplaySurface extends HTMLCanvasElement {
@@ -49,7 +49,9 @@ function FallbackPicture({ image, style, label, onShown }: DisplayPictureProps) 
       onLoad={(e) => {
         const img = e.currentTarget;
         onShown?.(img, img.naturalWidth, img.naturalHeight);
+        pictureShown();
       }}
+      onError={pictureShown}
     />
   );
 }
@@ -83,6 +85,7 @@ function CopyPicture({ image, limit, style, label, onShown, surfaceRef }: Displa
         delete surface.dataset.naturalWidth;
         delete surface.dataset.naturalHeight;
         surface.picture = image;
+        if (!samePicture) pictureShown();
         return;
       }
       const copyLongest = Math.max(made.bitmap.width, made.bitmap.height);
@@ -97,7 +100,10 @@ function CopyPicture({ image, limit, style, label, onShown, surfaceRef }: Displa
       surface.dataset.naturalHeight = String(made.height);
       surface.picture = image;
       shown.current = { image, copyLongest, naturalLongest: Math.max(made.width, made.height) };
-      if (!samePicture) onShownRef.current?.(surface, made.width, made.height);
+      if (!samePicture) {
+        onShownRef.current?.(surface, made.width, made.height);
+        pictureShown();
+      }
     });
   }, [image, limit]);
 

@@ -60,6 +60,7 @@ describe("makeDisplayCopy", () => {
     expect(released).not.toHaveBeenCalled();
     vi.advanceTimersByTime(3000);
     expect(worker!.terminated).toBe(true);
+    vi.advanceTimersByTime(1000);
     expect(released).toHaveBeenCalledTimes(1);
 
     void makeDisplayCopy(picture, 2000);
@@ -89,5 +90,31 @@ describe("makeDisplayCopy", () => {
     ]);
     expect(FakeWorker.made).toHaveLength(1);
     vi.doUnmock("./make-copy");
+  });
+});
+
+describe("prepareDisplayCopies", () => {
+  it("starts the worker ahead of the picture, which then reuses it; unused, it stops a minute later", async () => {
+    vi.stubGlobal("createImageBitmap", vi.fn());
+    vi.stubGlobal("OffscreenCanvas", class {});
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue({} as RenderingContext);
+    const { makeDisplayCopy, prepareDisplayCopies } = await import("./display-copy");
+    prepareDisplayCopies();
+    expect(FakeWorker.made).toHaveLength(1);
+    vi.advanceTimersByTime(30_000); // the user still drags
+    void makeDisplayCopy(picture, 2000);
+    expect(FakeWorker.made).toHaveLength(1);
+    const [worker] = FakeWorker.made;
+    worker!.reply({ id: worker!.asked[0]!.id, bitmap: null });
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(worker!.terminated).toBe(true);
+
+    prepareDisplayCopies(); // and a capture that is cancelled
+    const ahead = FakeWorker.made[1]!;
+    vi.advanceTimersByTime(59_999);
+    expect(ahead.terminated).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(ahead.terminated).toBe(true);
+    vi.restoreAllMocks();
   });
 });

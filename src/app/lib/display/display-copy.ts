@@ -4,7 +4,7 @@
 
 import type { CopyReply, CopyRequest } from "./display-worker";
 import { makeCopy, type MadeCopy } from "./make-copy";
-import { releaseFreedMemory } from "./release";
+import { releaseFreedMemorySoon } from "../memory/release";
 
 export type { MadeCopy };
 
@@ -14,6 +14,12 @@ export type { MadeCopy };
  * thumbnails are made too, and what all of that freed is handed back to the system.
  */
 const idleStopMs = 3000;
+
+/**
+ * A worker started ahead of a picture (the capture overlay opened) waits this long for it: a
+ * user may look for the area to drag a while, and one who cancels gets its memory back.
+ */
+const aheadStopMs = 60_000;
 
 /** undefined: none running (start one when asked); null: none can run here. */
 let worker: Worker | null | undefined;
@@ -43,16 +49,26 @@ function bitmapRendererWorks(): boolean {
   return rendererWorks;
 }
 
-function stopWhenIdle(started: Worker): void {
+function stopWhenIdle(started: Worker, afterMs = idleStopMs): void {
   clearTimeout(idleTimer);
   if (waiting.size > 0) return;
   idleTimer = setTimeout(() => {
     if (worker === started && waiting.size === 0) {
       started.terminate();
       worker = undefined;
-      releaseFreedMemory();
+      releaseFreedMemorySoon();
     }
-  }, idleStopMs);
+  }, afterMs);
+}
+
+/**
+ * Starts the worker ahead of a picture that is about to come: starting one takes some tens of
+ * milliseconds, which would otherwise come before the picture's copy.
+ */
+export function prepareDisplayCopies(): void {
+  if (!displayCopiesWork()) return;
+  const helper = displayWorker();
+  if (helper && waiting.size === 0) stopWhenIdle(helper, aheadStopMs);
 }
 
 function displayWorker(): Worker | null {

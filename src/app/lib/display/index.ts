@@ -1,3 +1,4 @@
-export { displayCopiesWork, makeDisplayCopy, type MadeCopy } from "./display-copy";
+export { displayCopiesWork, makeDisplayCopy, prepareDisplayCopies, type MadeCopy } from "./display-copy";
 export { displayLimit, displaySize, sharperLimit } from "./size";
 export { displaySurfaceAttribute, withFullPicture } from "./surface";
+export { afterPictureShown, pictureShown } from "./shown";

@@ -28,7 +28,9 @@ export async function makeCopy(dataUrl: string, limit: number): Promise<MadeCopy
     const canvas = new OffscreenCanvas(size.width, size.height);
     const ctx = canvas.getContext("2d");
     if (!ctx) throw new TypeError("no 2D context");
-    ctx.imageSmoothingQuality = "high";
+    // Mipmapped ("medium") rather than bicubic ("high"): several times faster on a 4K picture
+    // (about 30 against 70 to 130 ms here), while the copy is only ever shown, never exported.
+    ctx.imageSmoothingQuality = "medium";
     ctx.drawImage(full, 0, 0, size.width, size.height);
     return { bitmap: canvas.transferToImageBitmap(), width, height };
   } finally {

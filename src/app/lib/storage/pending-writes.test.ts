@@ -59,3 +59,28 @@ describe("flushPendingWrites", () => {
     expect(flusher).not.toHaveBeenCalled();
   });
 });
+
+describe("trackWrite", () => {
+  it("hands the written data's memory back once the last pending write is over", async () => {
+    vi.useFakeTimers();
+    vi.resetModules();
+    const release = vi.fn();
+    vi.stubGlobal("__LUMACREST_RELEASE_MEMORY__", release);
+    try {
+      const { trackWrite: track } = await import("./pending-writes");
+      const { releaseQuietMs } = await import("../memory/release");
+      const thumbnail = deferred();
+      const list = deferred();
+      void track(thumbnail.promise);
+      void track(list.promise);
+      thumbnail.resolve();
+      await vi.advanceTimersByTimeAsync(2 * releaseQuietMs);
+      expect(release).not.toHaveBeenCalled(); // the list is still being written
+      list.reject(new Error("quota"));
+      await vi.advanceTimersByTimeAsync(releaseQuietMs);
+      expect(release).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});

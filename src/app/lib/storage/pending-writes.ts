@@ -1,13 +1,22 @@
 // Storage writes that have not landed yet, and the saves still waiting on a timer, so that
 // quitting can keep them: the process ends at once when the host is told to quit.
 
+import { releaseFreedMemorySoon } from "../memory/release";
+
 const inFlight = new Set<Promise<unknown>>();
 const flushers = new Set<() => void>();
 
-/** Counts the write as pending until it has landed or failed; returns it unchanged. */
+/**
+ * Counts the write as pending until it has landed or failed; returns it unchanged. Once the last
+ * pending write is over, the memory its data took (the stored lists are written out whole, tens
+ * of megabytes with 30 captures) is handed back.
+ */
 export function trackWrite<T>(write: Promise<T>): Promise<T> {
   inFlight.add(write);
-  const settle = () => inFlight.delete(write);
+  const settle = () => {
+    inFlight.delete(write);
+    if (inFlight.size === 0) releaseFreedMemorySoon();
+  };
   write.then(settle, settle);
   return write;
 }

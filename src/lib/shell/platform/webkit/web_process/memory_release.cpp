@@ -1,11 +1,17 @@
-// The web process frees the pixels of a decoded 4K picture, its display copy and the drawing
-// of its thumbnails on several threads (workers, image decoders, the compositor), and the C
-// allocator keeps what those threads freed in their own arenas for later: after a few
-// pictures that is a hundred megabytes and more the process holds without using. Only
-// malloc_trim gives it back, so the pages call it once a picture's work is over.
+// A page's pictures leave two kinds of memory behind that the web process does not give back
+// by itself between captures:
+// - Garbage in the JavaScript heap: every picture passes through several multi-megabyte
+//   strings (its data URL, copies for workers, the stored lists written out as JSON), and the
+//   engine collects them late, once its heap has grown to some hundreds of megabytes.
+// - Memory the C allocator keeps after other threads (workers, image decoders, the compositor)
+//   freed it, in their own arenas: a hundred megabytes and more after a few pictures.
+// So the pages call the release once a picture's work is over: a full collection now, then
+// malloc_trim.
 
 #include "memory_release.hpp"
 
+#include <JavaScriptCore/JavaScript.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include "shell/bridge/page_events_protocol.hpp"
@@ -14,16 +20,53 @@ namespace shell::page_events {
 
 namespace {
 
-void release_memory(gpointer) {
+using Collect = void (*)(JSContextRef);
+
+// JavaScriptCore exports a synchronous full collection but declares it only in a header it does
+// not install; the public JSGarbageCollect merely hints that a collection is due, and measured
+// no difference here. Found at run time, so a library without it still loads the extension.
+Collect full_collection() {
+  static const Collect found = [] {
+    void* symbol = dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging");
+    return symbol ? reinterpret_cast<Collect>(symbol) : &JSGarbageCollect;
+  }();
+  return found;
+}
+
+void collect_garbage(WebKitWebPage* page) {
+  // The C API needs the main frame's global context, which only these older calls give out
+  // (the JSCContext the page called from cannot). Every page of the process shares one heap,
+  // so this collects all of them.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  WebKitFrame* frame = webkit_web_page_get_main_frame(page);
+  JSGlobalContextRef global = frame ? webkit_frame_get_javascript_global_context(frame) : nullptr;
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (global) full_collection()(global);
+}
+
+void release_memory(gpointer data) {
+  auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
+  if (page) {
+    collect_garbage(page);
+    g_object_unref(page);
+  }
   malloc_trim(0);
+}
+
+void forget_page(gpointer data) {
+  auto* weak = static_cast<GWeakRef*>(data);
+  g_weak_ref_clear(weak);
+  g_free(weak);
 }
 
 }  // namespace
 
-void install_memory_release(JSCContext* context) {
+void install_memory_release(WebKitWebPage* page, JSCContext* context) {
+  auto* weak = g_new0(GWeakRef, 1);
+  g_weak_ref_init(weak, page);
   JSCValue* function =
-      jsc_value_new_function(context, kReleaseMemoryFunction, G_CALLBACK(release_memory), nullptr,
-                             nullptr, G_TYPE_NONE, 0);
+      jsc_value_new_function(context, kReleaseMemoryFunction, G_CALLBACK(release_memory), weak,
+                             forget_page, G_TYPE_NONE, 0);
   jsc_context_set_value(context, kReleaseMemoryFunction, function);
   g_object_unref(function);
 }

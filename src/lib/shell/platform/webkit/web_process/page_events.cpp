@@ -41,7 +41,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  if (is_own_page(page)) install_memory_release(context);
+  if (is_own_page(page)) install_memory_release(page, context);
   g_object_set_data_full(G_OBJECT(page), kContextKey, context, g_object_unref);
   // The kept array belongs to the old document.
   g_object_set_data(G_OBJECT(page), kBytesKey, nullptr);
