@@ -44,13 +44,14 @@ def marker(i):
 
 
 def make_jpegs(folder):
-    """Screen-like pictures: gradients with noise and text, as 1920 x 1080 JPEG at quality 85,
-    with the picture's marker colour over their middle three fifths each way."""
+    """Screen-like pictures: gradients with noise and text, as 1920 x 1080 JPEG at quality 85
+    (about 300 KB each, as the thumbnails of busy desktops are), with the picture's marker colour
+    over their middle three fifths each way."""
     paths = []
     for i in range(COUNT):
         path = os.path.join(folder, f"shot{i:02d}.jpg")
         subprocess.run(["convert", "-size", "1920x1080", f"gradient:#{(i * 8) % 256:02x}3366-#ffffff",
-                        "-attenuate", "0.3", "+noise", "Uniform", "-fill", f"#{marker(i)}",
+                        "-attenuate", "10", "+noise", "Uniform", "-fill", f"#{marker(i)}",
                         "-draw", "rectangle 384,216 1535,863", "-fill", "black", "-pointsize", "48",
                         "-draw", f"text 100,150 'Capture {i}'", "-quality", "85", path], check=True)
         paths.append(path)
