@@ -270,6 +270,8 @@ def main():
         print(f"  every visible tile appeared: {figure([last_of(o, 0) for o in opens])}; the fades alone, 40 ms apart: "
               f"{max(floor[0.2]):.0f} ms (goal <= 250 ms)")
         print(f"  every visible tile in:       {figure([last_of(o, 1) for o in opens])}; the fades alone: {max(floor[0.9]):.0f} ms")
+        print(f"  of which the stagger: the last visible tile (position {max(positions)}) starts its entrance "
+              f"{40 * max(positions)} ms after the view is put on the page")
         print(f"  the app's own delay beyond the fades (worst tile of an open): appeared "
               f"median {statistics.median(late(o, 0, 0.2) for o in opens):.0f} ms, in median {statistics.median(late(o, 1, 0.9) for o in opens):.0f} ms")
         print(f"  memory added by the first open: {after - before:.0f} MB PSS ({before:.0f} -> {after:.0f} MB; goal <= 40 MB)")

@@ -25,7 +25,8 @@ const colourSpaces: Record<number, string> = { 1: "/DeviceGray", 3: "/DeviceRGB"
 
 const number = (value: number) => String(Math.round(value * 100) / 100);
 
-/** Objects: 1 catalogue, 2 page tree, then per page its page, contents and picture. */
+/** Objects: 1 catalogue, 2 page tree, then per page its page, contents and picture. A document
+ * without pictures has one empty page, as the general writer makes it. */
 export function jpegPdf(pictures: readonly JpegPicture[]): Blob {
   const parts: BlobPart[] = [];
   const offsets: number[] = [];
@@ -60,11 +61,8 @@ export function jpegPdf(pictures: readonly JpegPicture[]): Blob {
       drawing = `q\n${number(w)} 0 0 ${number(h)} ${number(x)} ${number(y)} cm\n/Im${i} Do\nQ`;
     }
     object(`<< /Length ${drawing.length} >>\nstream\n${drawing}\nendstream`);
-    if (!picture) {
-      offsets.push(length);
-      text(`${first + 2} 0 obj\nnull\nendobj\n`);
-      continue;
-    }
+    // Only a document without pictures has a page without one: its only page, the last objects.
+    if (!picture) continue;
     offsets.push(length);
     text(
       `${first + 2} 0 obj\n<< /Type /XObject /Subtype /Image /Width ${picture.width} /Height ${picture.height} ` +
