@@ -29,42 +29,37 @@ function endOfCodedData(b: Uint8Array, at: number): number {
 }
 
 export function isWholeJpeg(b: Uint8Array): boolean {
-  return wholeJpegComponents(b) > 0;
-}
-
-/** The number of colour components of a whole JPEG (1 grey, 3 colour, 4 CMYK); 0 when not whole. */
-export function wholeJpegComponents(b: Uint8Array): number {
-  if (b.length < 4 || b[0] !== 0xff || b[1] !== SOI) return 0;
+  if (b.length < 4 || b[0] !== 0xff || b[1] !== SOI) return false;
   let at = 2;
-  let frame = 0;
+  let frame = false;
   let scans = 0;
   while (at + 1 < b.length) {
-    if (b[at] !== 0xff) return 0;
+    if (b[at] !== 0xff) return false;
     const marker = b[at + 1];
     if (marker === 0xff) {
       at += 1;
       continue;
     }
     at += 2;
-    if (marker === EOI) return scans > 0 ? frame : 0;
+    if (marker === EOI) return frame && scans > 0;
     if (marker === 0x01 || isRestart(marker)) continue;
-    if (marker === 0x00 || marker === SOI || at + 2 > b.length) return 0;
+    if (marker === 0x00 || marker === SOI || at + 2 > b.length) return false;
     const length = be16(b, at);
-    if (length < 2 || at + length > b.length) return 0;
+    if (length < 2 || at + length > b.length) return false;
     if (isStartOfFrame(marker)) {
       const components = b[at + 7];
-      if (frame || length !== 8 + 3 * components || components < 1 || components > 4) return 0;
-      frame = components;
+      if (frame || length !== 8 + 3 * components || components < 1 || components > 4) return false;
+      frame = true;
     } else if (marker === SOS) {
       const components = b[at + 2];
-      if (!frame || length !== 6 + 2 * components || components < 1 || components > 4) return 0;
+      if (!frame || length !== 6 + 2 * components || components < 1 || components > 4) return false;
       const end = endOfCodedData(b, at + length);
-      if (end < 0) return 0;
+      if (end < 0) return false;
       scans++;
       at = end;
       continue;
     }
     at += length;
   }
-  return 0;
+  return false;
 }

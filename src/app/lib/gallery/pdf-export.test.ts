@@ -1,13 +1,12 @@
 // Builds real PDFs with the PDF writer and reads them back with poppler's tools: page count and
 // size, each picture's embedded encoding and bytes, and where it lands on the page.
 
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { jsPDF } from "jspdf";
 import { afterAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { jpegPdf } from "./jpeg-pdf";
 import { buildPdf, exportItemsToPdf, readPicture, type PdfPicture } from "./pdf-export";
 import { downloadUrl } from "./save-all";
 
@@ -16,8 +15,8 @@ vi.mock("./save-all", () => ({ downloadUrl: vi.fn() }));
 const dir = mkdtempSync(join(tmpdir(), "lumacrest-pdf-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
-function picture(width: number, height: number, type: "jpeg" | "png", ...options: string[]): PdfPicture & { file: Buffer } {
-  const file = execFileSync("convert", ["-size", `${width}x${height}`, "xc:#ff0000", ...options, `${type}:-`]);
+function picture(width: number, height: number, type: "jpeg" | "png"): PdfPicture & { file: Buffer } {
+  const file = execFileSync("convert", ["-size", `${width}x${height}`, "xc:#ff0000", `${type}:-`]);
   // Stored thumbnails are JPEG data; the label does not decide how they are placed.
   const read = readPicture(`data:image/png;base64,${file.toString("base64")}`);
   if (!read) throw new Error(`the ${type} fixture does not read`);
@@ -94,48 +93,6 @@ describe("gallery PDF read by a real PDF reader", () => {
 
   it("makes a document with one empty page when no picture is given", () => {
     const path = writePdf("empty.pdf", []);
-    expect(pdfInfo(path).Pages).toBe("1");
-    expect(execFileSync("pdfimages", ["-list", path], { encoding: "utf8" }).trim().split("\n")).toHaveLength(2);
-  });
-});
-
-describe("PDF of JPEG pictures written from their bytes, read by a real PDF reader", () => {
-  async function writeJpegPdf(name: string, pictures: PdfPicture[]): Promise<string> {
-    const path = join(dir, name);
-    writeFileSync(path, Buffer.from(await jpegPdf(pictures).arrayBuffer()));
-    // Poppler mends a broken cross-reference table in silence but says so on standard error.
-    const check = spawnSync("pdfinfo", [path], { encoding: "utf8" });
-    expect([check.status, check.stderr]).toEqual([0, ""]);
-    return path;
-  }
-
-  it("places and embeds every picture as the general writer does", { timeout: 60_000 }, async () => {
-    const pictures = [picture(100, 50, "jpeg"), picture(1920, 1080, "jpeg"), picture(300, 600, "jpeg", "-colorspace", "Gray")];
-    const path = await writeJpegPdf("jpeg.pdf", pictures);
-    const info = pdfInfo(path);
-    expect(info.Pages).toBe("3");
-    for (const page of [1, 2, 3]) expect(info[`Page    ${page} size`]).toBe("595.28 x 841.89 pts (A4)");
-
-    const rows = execFileSync("pdfimages", ["-list", path], { encoding: "utf8" }).trim().split("\n").slice(2).map((l) => l.trim().split(/\s+/));
-    expect(rows.map((r) => [r[0], r[3], r[4], r[5], r[8]])).toEqual([
-      ["1", "100", "50", "rgb", "jpeg"],
-      ["2", "1920", "1080", "rgb", "jpeg"],
-      ["3", "300", "600", "gray", "jpeg"],
-    ]);
-    execFileSync("pdfimages", ["-j", path, join(dir, "straight")]);
-    const extracted = readdirSync(dir).filter((f) => f.startsWith("straight-") && f.endsWith(".jpg")).sort();
-    expect(extracted.map((f, i) => readFileSync(join(dir, f)).equals(pictures[i].file))).toEqual([true, true, true]);
-
-    const general = writePdf("general.pdf", pictures);
-    // Within one pixel of the rendering (0.2 mm).
-    for (const page of [1, 2]) {
-      const [ours, theirs] = [redBox(path, page), redBox(general, page)];
-      ours.forEach((mm, i) => expect(Math.abs(mm - theirs[i]), `page ${page}: ${ours} vs ${theirs}`).toBeLessThanOrEqual(0.25));
-    }
-  });
-
-  it("makes one empty page when no picture is given", async () => {
-    const path = await writeJpegPdf("jpeg-empty.pdf", []);
     expect(pdfInfo(path).Pages).toBe("1");
     expect(execFileSync("pdfimages", ["-list", path], { encoding: "utf8" }).trim().split("\n")).toHaveLength(2);
   });

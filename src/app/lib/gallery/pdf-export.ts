@@ -3,8 +3,7 @@
 
 import type { jsPDF } from "jspdf";
 import { dataUrlBytes, readImageHeader } from "./image-header";
-import type { JpegPicture } from "./jpeg-pdf";
-import { wholeJpegComponents } from "./jpeg-structure";
+import { isWholeJpeg } from "./jpeg-structure";
 import { placeOnPage, type PdfImageFormat } from "./pdf-layout";
 import { downloadUrl } from "./save-all";
 
@@ -19,8 +18,6 @@ export interface PdfPicture {
   format: PdfImageFormat;
   width: number;
   height: number;
-  /** A JPEG's colour components (1 grey, 3 colour, 4 CMYK); 0 for the other encodings. */
-  components: number;
 }
 
 type PdfWriter = typeof jsPDF;
@@ -46,20 +43,8 @@ export function readPicture(dataUrl: string): PdfPicture | null {
   const bytes = dataUrlBytes(dataUrl);
   const header = bytes && readImageHeader(bytes);
   if (!bytes || !header) return null;
-  const components = header.format === "JPEG" ? wholeJpegComponents(bytes) : 0;
-  if (header.format === "JPEG" && components === 0) return null;
-  return { dataUrl, bytes, ...header, components };
-}
-
-let jpegWriter: Promise<(pictures: readonly JpegPicture[]) => Blob> | null = null;
-
-/** The writer for documents of JPEG pictures alone (all that the galleries store), loaded on first use. */
-function loadJpegWriter(): Promise<(pictures: readonly JpegPicture[]) => Blob> {
-  jpegWriter ??= import("./jpeg-pdf").then((module) => module.jpegPdf).catch((error: unknown) => {
-    jpegWriter = null;
-    throw error;
-  });
-  return jpegWriter;
+  if (header.format === "JPEG" && !isWholeJpeg(bytes)) return null;
+  return { dataUrl, bytes, ...header };
 }
 
 /** Writes the pictures into a new document, one page each, in the order given. */
@@ -82,16 +67,15 @@ export function buildPdf(Writer: PdfWriter, pictures: readonly PdfPicture[]): js
  * read no document is made (the promise resolves to false, or rejects when the writer fails).
  */
 export async function exportItemsToPdf(items: readonly PdfItem[], title: string): Promise<boolean> {
+  const Writer = await loadPdfWriter();
   const pictures: PdfPicture[] = [];
   for (const item of items) {
     const picture = readPicture(item.dataUrl);
     if (!picture) return false;
     pictures.push(picture);
   }
-  const blob = pictures.every((picture) => picture.format === "JPEG")
-    ? (await loadJpegWriter())(pictures)
-    : buildPdf(await loadPdfWriter(), pictures).output("blob");
-  const url = URL.createObjectURL(blob);
+  const doc = buildPdf(Writer, pictures);
+  const url = URL.createObjectURL(doc.output("blob"));
   downloadUrl(url, `${title}.pdf`);
   // The download has read the blob by the time the page is idle again; a minute is generous.
   setTimeout(() => URL.revokeObjectURL(url), 60_000);
