@@ -1,7 +1,7 @@
 import { ImageIcon } from "lucide-react";
 import { useCallback, useMemo, useState, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
 import { useI18n } from "../lib/i18n";
-import { dateFilterIds, exportItemsToPdf, filterByDate, filterCounter, type DateFilterId } from "../lib/gallery";
+import { dateFilterIds, exportItemsToPdf, filterByDate, filterCounter, tileLabel, type DateFilterId } from "../lib/gallery";
 import { ContextMenu } from "./context-menu";
 import { useTileThumbnails } from "./use-tile-thumbnails";
 
@@ -110,18 +110,18 @@ export function CaptureGallery<T extends GalleryItem>({
                 key={item.id}
                 role="button"
                 tabIndex={0}
-                aria-label={`Capture ${new Date(item.timestamp).toLocaleString()}`}
+                aria-label={tileLabel(item.timestamp)}
                 onKeyDown={(event) => onTileKey(event, item)}
                 onContextMenu={(event) => onTileMenu(event, item)}
                 className="group relative aspect-[4/3] animate-scale-in overflow-hidden rounded-xl border border-zinc-200 bg-zinc-100 transition duration-200 outline-none hover:-translate-y-0.5 hover:shadow-lg focus-visible:ring-2 focus-visible:ring-accent dark:border-zinc-800 dark:bg-zinc-900"
                 style={{ ...tileStyle, animationDelay: `${index * 0.04}s` }}
               >
                 <img
-                  // A picture of about twice the tile's size: decoded at that size, not at 1920 px.
+                  // A picture of about twice the tile's size: decoded at that size, not at 1920 px, and in the
+                  // frame that first paints it (decoded apart, it came frames later).
                   src={tilePicture(item)}
                   alt="capture"
                   draggable={false}
-                  decoding="async"
                   loading="lazy"
                   className="size-full object-contain"
                 />

@@ -130,13 +130,16 @@ export function dataUrlBytes(dataUrl: string, maxChars = Infinity): Uint8Array |
   try {
     if (base64) {
       if (data.length < dataUrl.length - comma - 1) data = data.slice(0, data.length - (data.length % 4));
-      return binaryBytes(atob(data));
+      return nativeFromBase64 ? nativeFromBase64(data) : binaryBytes(atob(data));
     }
     return percentBytes(data);
   } catch {
     return null;
   }
 }
+
+/** The engine's own base64 decoder where it has one: no binary string in between. */
+const nativeFromBase64 = (Uint8Array as unknown as { fromBase64?: (text: string) => Uint8Array }).fromBase64?.bind(Uint8Array);
 
 function binaryBytes(text: string): Uint8Array {
   const bytes = new Uint8Array(text.length);

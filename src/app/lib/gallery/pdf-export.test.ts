@@ -6,17 +6,21 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "n
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { jsPDF } from "jspdf";
-import { afterAll, describe, expect, it } from "vitest";
-import { buildPdf, type PdfPicture } from "./pdf-export";
+import { afterAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { buildPdf, exportItemsToPdf, readPicture, type PdfPicture } from "./pdf-export";
+import { downloadUrl } from "./save-all";
+
+vi.mock("./save-all", () => ({ downloadUrl: vi.fn() }));
 
 const dir = mkdtempSync(join(tmpdir(), "lumacrest-pdf-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
-function picture(width: number, height: number, type: "jpeg" | "png"): PdfPicture & { bytes: Buffer } {
-  const bytes = execFileSync("convert", ["-size", `${width}x${height}`, "xc:#ff0000", `${type}:-`]);
+function picture(width: number, height: number, type: "jpeg" | "png"): PdfPicture & { file: Buffer } {
+  const file = execFileSync("convert", ["-size", `${width}x${height}`, "xc:#ff0000", `${type}:-`]);
   // Stored thumbnails are JPEG data; the label does not decide how they are placed.
-  const dataUrl = `data:image/png;base64,${bytes.toString("base64")}`;
-  return { dataUrl, format: type === "jpeg" ? "JPEG" : "PNG", width, height, bytes };
+  const read = readPicture(`data:image/png;base64,${file.toString("base64")}`);
+  if (!read) throw new Error(`the ${type} fixture does not read`);
+  return { ...read, file };
 }
 
 function writePdf(name: string, pictures: PdfPicture[]): string {
@@ -72,7 +76,7 @@ describe("gallery PDF read by a real PDF reader", () => {
     // JPEG data goes in as it is: the extracted files are the very bytes that were given.
     execFileSync("pdfimages", ["-j", path, join(dir, "img")]);
     const extracted = readdirSync(dir).filter((f) => f.startsWith("img-") && f.endsWith(".jpg")).sort();
-    expect(extracted.map((f) => readFileSync(join(dir, f)).equals([small, wide][extracted.indexOf(f)].bytes))).toEqual([true, true]);
+    expect(extracted.map((f) => readFileSync(join(dir, f)).equals([small, wide][extracted.indexOf(f)].file))).toEqual([true, true]);
 
     // 100 x 50 px is 100 x 50 mm, centred; 1920 x 1080 fills the 210 mm width, centred vertically;
     // 300 x 600 fills the 297 mm height, centred horizontally.
@@ -91,5 +95,39 @@ describe("gallery PDF read by a real PDF reader", () => {
     const path = writePdf("empty.pdf", []);
     expect(pdfInfo(path).Pages).toBe("1");
     expect(execFileSync("pdfimages", ["-list", path], { encoding: "utf8" }).trim().split("\n")).toHaveLength(2);
+  });
+});
+
+describe("exportItemsToPdf", () => {
+  const jpeg = execFileSync("convert", ["-size", "200x100", "plasma:", "jpeg:-"]);
+  const url = (bytes: Uint8Array) => `data:image/jpeg;base64,${Buffer.from(bytes).toString("base64")}`;
+  const whole = url(jpeg);
+  let made: Blob[];
+  beforeEach(() => {
+    made = [];
+    vi.mocked(downloadUrl).mockClear();
+    URL.createObjectURL = vi.fn((blob: Blob) => (made.push(blob), `blob:${made.length}`));
+    URL.revokeObjectURL = vi.fn();
+  });
+
+  it("downloads the document under the title when every picture is whole", async () => {
+    await expect(exportItemsToPdf([{ dataUrl: whole }, { dataUrl: whole }], "Captures")).resolves.toBe(true);
+    expect(downloadUrl).toHaveBeenCalledWith("blob:1", "Captures.pdf");
+    const path = join(dir, "downloaded.pdf");
+    writeFileSync(path, Buffer.from(await made[0].arrayBuffer()));
+    expect(pdfInfo(path).Pages).toBe("2");
+  });
+
+  // Each header reads well (the web view would "decode" every one of them and paint it grey).
+  it.each([
+    ["cut in the middle", url(jpeg.subarray(0, jpeg.length >> 1))],
+    ["without its last bytes", url(jpeg.subarray(0, jpeg.length - 2))],
+    ["its header alone", url(jpeg.subarray(0, jpeg.indexOf(Buffer.from([0xff, 0xda]))))],
+    ["a PNG whose pixel data is garbage", url(Buffer.concat([execFileSync("convert", ["-size", "64x64", "plasma:", "png:-"]).subarray(0, 60), Buffer.alloc(4000, 0x55)]))],
+  ])("makes no document when one picture is %s", async (_name, broken) => {
+    const result = await exportItemsToPdf([{ dataUrl: whole }, { dataUrl: broken }], "Captures").catch(() => "failed");
+    expect([false, "failed"]).toContain(result);
+    expect(downloadUrl).not.toHaveBeenCalled();
+    expect(made).toEqual([]);
   });
 });

@@ -2,7 +2,8 @@
 // embedded in the encoding its data has (JPEG thumbnails stay JPEG bytes, never re-encoded).
 
 import type { jsPDF } from "jspdf";
-import { readDataUrlHeader } from "./image-header";
+import { dataUrlBytes, readImageHeader } from "./image-header";
+import { isWholeJpeg } from "./jpeg-structure";
 import { placeOnPage, type PdfImageFormat } from "./pdf-layout";
 import { downloadUrl } from "./save-all";
 
@@ -10,9 +11,10 @@ export interface PdfItem {
   dataUrl: string;
 }
 
-/** A picture with what placing it needs: its encoding and size in pixels. */
+/** A picture with what placing it needs: its bytes, their encoding and its size in pixels. */
 export interface PdfPicture {
   dataUrl: string;
+  bytes: Uint8Array;
   format: PdfImageFormat;
   width: number;
   height: number;
@@ -32,12 +34,17 @@ export function loadPdfWriter(): Promise<PdfWriter> {
 }
 
 /**
- * The picture's encoding and size, read from its header: nothing is decoded. None when the data
- * is not a picture the writer can place or its header is malformed.
+ * The picture's bytes, encoding and size, read from its header: no pixel is decoded. None when
+ * the data is not a picture the writer can place, its header is malformed, or a JPEG's file is
+ * not whole (cut short, broken segments): such a picture cannot be decoded. The writer decodes
+ * the other encodings itself and fails on broken data, which makes no document either.
  */
 export function readPicture(dataUrl: string): PdfPicture | null {
-  const header = readDataUrlHeader(dataUrl);
-  return header && { dataUrl, ...header };
+  const bytes = dataUrlBytes(dataUrl);
+  const header = bytes && readImageHeader(bytes);
+  if (!bytes || !header) return null;
+  if (header.format === "JPEG" && !isWholeJpeg(bytes)) return null;
+  return { dataUrl, bytes, ...header };
 }
 
 /** Writes the pictures into a new document, one page each, in the order given. */
@@ -48,14 +55,16 @@ export function buildPdf(Writer: PdfWriter, pictures: readonly PdfPicture[]): js
   pictures.forEach((picture, index) => {
     if (index > 0) doc.addPage();
     const place = placeOnPage(pageWidth, pageHeight, picture.width, picture.height);
-    doc.addImage(picture.dataUrl, picture.format, place.x, place.y, place.width, place.height);
+    // Bytes rather than the data URL, and an alias of our own: the writer then neither decodes
+    // the text again nor hashes every byte to name the picture.
+    doc.addImage(picture.bytes, picture.format, place.x, place.y, place.width, place.height, `picture${index}`);
   });
   return doc;
 }
 
 /**
  * Builds a PDF of the items and downloads it as title + ".pdf". When any picture cannot be
- * read no document is made (the promise still resolves, to false).
+ * read no document is made (the promise resolves to false, or rejects when the writer fails).
  */
 export async function exportItemsToPdf(items: readonly PdfItem[], title: string): Promise<boolean> {
   const Writer = await loadPdfWriter();

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { jpeg, profileSegment, tagged, url, utf16 } from "./profile-fixtures";
 import { TileThumbnails, tileLimit, type MakeTile, type StoredTile, type TileSource, type TileStore } from "./tile-thumbnails";
 
 /** The tiles database in memory; it outlives the page objects made over it, as across restarts. */
@@ -98,6 +99,17 @@ describe("TileThumbnails", () => {
     }
     await tiles.idle();
     expect(["a", "b", "c", "d"].map((id) => tiles.tileFor(id))).toEqual(["a", "b", "c", "d"].map((id) => `tile:data:image/jpeg;base64,${id}`));
+  });
+
+  it("keeps tiles without the canvas's sRGB profile, and drops it once from tiles kept with it", async () => {
+    const withProfile = url(tagged(profileSegment(utf16("sRGB"))));
+    const store = new MemoryTiles();
+    store.data.set("old", { url: withProfile, limit: 512 });
+    const tiles = page(store, async () => withProfile);
+    await tiles.ensure([record("old"), record("new")]);
+    await tiles.idle();
+    await vi.waitFor(() => expect(store.data.get("old")?.url).toBe(url(jpeg)));
+    expect([tiles.tileFor("old"), tiles.tileFor("new"), store.data.get("new")?.url]).toEqual([url(jpeg), url(jpeg), url(jpeg)]);
   });
 
   it("sizes tiles at twice a tile's width in device pixels", () => {

@@ -10,6 +10,7 @@
 import { storageKeys } from "./keys";
 import { readList } from "./lists";
 import { openTileDatabase, tileDatabaseStore } from "./tile-db";
+import { withoutSrgbProfile } from "./tile-picture";
 import { thumbnailWithoutMemo } from "./thumbnail";
 
 /** What a gallery tile shows: the preview when there is one, else the picture. */
@@ -67,7 +68,14 @@ export class TileThumbnails {
   load(): Promise<void> {
     this.loaded ??= (this.store?.loadAll() ?? Promise.resolve(new Map<string, StoredTile>())).then(
       (stored) => {
-        for (const [id, tile] of stored) if (!this.tiles.has(id)) this.tiles.set(id, tile);
+        for (const [id, kept] of stored) {
+          if (this.tiles.has(id)) continue;
+          // Tiles kept before profiles were left out lose theirs once, and are kept so.
+          const url = withoutSrgbProfile(kept.url);
+          const tile = url === kept.url ? kept : { ...kept, url };
+          this.tiles.set(id, tile);
+          if (tile !== kept) void this.keep(id, tile);
+        }
         this.changed();
       },
       (error: unknown) => console.warn("[storage] tile thumbnails not loaded:", error),
@@ -137,15 +145,19 @@ export class TileThumbnails {
 
   private async makeOne(record: TileSource): Promise<void> {
     const limit = this.limit();
-    const url = await this.make(record.previewUrl ?? record.dataUrl, limit).catch(() => null);
-    if (!url) {
+    const made = await this.make(record.previewUrl ?? record.dataUrl, limit).catch(() => null);
+    if (!made) {
       this.failed.add(record.id);
       return;
     }
-    const tile = { url, limit };
+    const tile = { url: withoutSrgbProfile(made), limit };
     this.tiles.set(record.id, tile);
     this.changed();
-    await this.store?.put(record.id, tile).catch((error: unknown) => console.warn("[storage] tile not kept:", error));
+    await this.keep(record.id, tile);
+  }
+
+  private keep(id: string, tile: StoredTile): Promise<void> {
+    return this.store?.put(id, tile).catch((error: unknown) => console.warn("[storage] tile not kept:", error)) ?? Promise.resolve();
   }
 
   private changed(): void {
