@@ -52,3 +52,19 @@ describe("afterNextPaint", () => {
     expect(work).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("afterNextPaint and a quit", () => {
+  it("starts the waiting work when pending writes are flushed, and only once", async () => {
+    const { flushPendingWrites } = await import("../lib/storage");
+    const work = vi.fn();
+    afterNextPaint(work);
+    const flushed = flushPendingWrites(100);
+    expect(work).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(100);
+    await flushed;
+    pictureShown();
+    frames.splice(0).forEach((frame) => frame());
+    vi.advanceTimersByTime(10 * pictureShownLimitMs);
+    expect(work).toHaveBeenCalledTimes(1);
+  });
+});

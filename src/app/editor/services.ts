@@ -15,6 +15,7 @@ import {
   addTemplate,
   defaultFileName,
   readList,
+  onFlush,
   removeStorage,
   storageKeys,
   type CaptureItem,
@@ -56,8 +57,11 @@ export function afterNextPaint(work: () => void): void {
     if (done) return;
     done = true;
     cancel();
+    stopFlushing();
     work();
   };
+  // A quit does not wait for the preview: the work starts at once, so what it stores is kept.
+  const stopFlushing = onFlush(once);
   const cancel = afterPictureShown(() => {
     requestAnimationFrame(() => setTimeout(once, 0));
     setTimeout(once, 250);

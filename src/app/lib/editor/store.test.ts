@@ -79,6 +79,22 @@ describe("effects", () => {
     expect(d.sendToBackground).toHaveBeenCalledOnce();
   });
 
+  it("a quit's flush waits until the capture's add has landed", async () => {
+    const { flushPendingWrites } = await import("../storage/pending-writes");
+    type Stored = { truncated: boolean; saved: boolean };
+    let land: (value: Stored) => void = () => {};
+    const d = deps({ addCapture: vi.fn(() => new Promise<Stored>((resolve) => (land = resolve))) });
+    const store = createEditorStore(editorWith(), d);
+    store.dispatch({ type: "incomingImage", dataUrl: "data:x" });
+    let flushed = false;
+    void flushPendingWrites(2000).then(() => (flushed = true));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(flushed).toBe(false);
+    land({ truncated: false, saved: true });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(flushed).toBe(true);
+  });
+
   it("an add that throws is told as a storage failure", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const store = createEditorStore(editorWith(), deps({ addCapture: () => Promise.reject(new Error("full")) }));

@@ -7,6 +7,7 @@ import type { HistoryTimer } from "./history";
 import { isWorkEffect, runWork, type EditorWork, type WorkEffect } from "./work";
 import type { EditorLists, EditorState, Toast } from "./state";
 import { browserTimers, Debounce, type Timers } from "./timers";
+import { trackWrite } from "../storage/pending-writes";
 
 /** How long a toast stays after its text was set. */
 export const toastMs = 2200;
@@ -79,8 +80,8 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
   const afterPaint = deps.afterPaint ?? ((work: () => void) => work());
 
   function storeCapture(url: string, announceFull: boolean): void {
-    void deps
-      .addCapture(url)
+    // Pending until the list is written: a quit waits for it (its thumbnail is made first).
+    void trackWrite(deps.addCapture(url))
       .catch((error: unknown) => {
         console.warn("[editor] capture not kept:", error);
         return { truncated: false, saved: false };
