@@ -172,20 +172,12 @@ class PictureIsTheDesktop(DesktopScene):
         self.assertEqual(bad, [])
 
 
-class PictureIsTheDesktopWithoutCompositor(PictureIsTheDesktop):
-    compositor = False
-
-    def test_the_overlay_shows_the_desktop_outside_its_own_parts(self):
-        self.open_overlay()
-        self.drag((300, 250), (900, 700), release=False)
-        self.addCleanup(lambda: self.display.run("xdotool", "mouseup", "1"))
+    def pixels_outside_the_overlays_parts(self):
+        """Where the screen differs from the desktop away from the hint, the Cancel button,
+        the selection and its label (each with a pixel of its edge's smoothing around it)."""
         parts = self.app.eval("capture", OVERLAY_PARTS)
         self.assertTrue(all(parts.values()), parts)
-        # The page's selection is on screen (its border), so the frame read is a drawn one.
-        wait_until(lambda: self.screen.area(300, 400, 1, 1)["rows"][0] != self.desktop.rows[400][900:903],
-                   what="the selection on screen")
         screen = self.screen.area(0, 0, self.desktop.width, self.desktop.height)
-        # Each part, with a pixel of its edge's smoothing around it.
         boxes = [(int(l) - 1, int(t) - 1, int(l + w) + 2, int(t + h) + 2) for l, t, w, h in parts.values()]
         wrong = []
         for y in range(self.desktop.height):
@@ -196,9 +188,35 @@ class PictureIsTheDesktopWithoutCompositor(PictureIsTheDesktop):
                 if got[x * 3:x * 3 + 3] != want[x * 3:x * 3 + 3] and \
                         not any(l <= x < r and t <= y < b for l, t, r, b in boxes):
                     wrong.append((x, y))
-        if wrong:
-            self.display.screenshot(os.path.join(ARTIFACTS, "overlay-without-compositor.png"))
+        return wrong
+
+    def test_the_overlay_shows_the_desktop_outside_its_own_parts_as_the_selection_moves(self):
+        self.open_overlay()
+        # Out past where it ends, then back: the frames drawn on the way leave nothing behind.
+        self.drag((300, 250), (1300, 950), release=False)
+        self.addCleanup(lambda: self.display.run("xdotool", "mouseup", "1"))
+        self.display.run("xdotool", "mousemove", "1100", "800", "mousemove", "900", "700")
+        wait_until(lambda: (self.app.eval("capture", OVERLAY_PARTS)["selection"] or [])[:4] == [300, 250, 600, 450],
+                   what="the page's selection")
+        # The page's selection is on screen (its border), so the frame read is a drawn one.
+        wait_until(lambda: self.screen.area(300, 400, 1, 1)["rows"][0] != self.desktop.rows[400][900:903],
+                   what="the selection on screen")
+        # The last frame may be a moment behind the page: the screen is read until it is right.
+        wrong = [None]
+
+        def right():
+            wrong[:] = self.pixels_outside_the_overlays_parts()
+            return not wrong
+
+        try:
+            wait_until(right, timeout=3, what="the screen outside the overlay's parts")
+        except AssertionError:
+            self.display.screenshot(os.path.join(ARTIFACTS, f"{type(self).__name__}-overlay.png"))
         self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels outside the overlay's parts are not the desktop")
+
+
+class PictureIsTheDesktopWithoutCompositor(PictureIsTheDesktop):
+    compositor = False
 
 
 del DesktopScene

@@ -276,10 +276,14 @@ TEST_F(X11Capture, AFrozenScreenGivesItsAreasAsTheyWereUntilThawed) {
   auto kept = capture_->kept_copy();
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->area, screen_);
+  // 32 bits deep, so a window with an alpha channel can have it as its background: the
+  // screen's channels where they were, every pixel opaque.
+  EXPECT_EQ(kept->depth, 32);
   XImage* corner = XGetImage(pattern_.display(), kept->pixmap, 5, 7, 1, 1, AllPlanes, ZPixmap);
   ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->depth, 32);
   const Visual* visual = DefaultVisual(pattern_.display(), DefaultScreen(pattern_.display()));
-  EXPECT_EQ(XGetPixel(corner, 0, 0), to_pixel(visual, pattern(5, 7)));
+  EXPECT_EQ(XGetPixel(corner, 0, 0), to_pixel(visual, pattern(5, 7)) | 0xFF000000ul);
   XDestroyImage(corner);
   // A later freeze takes the screen as it is then.
   ASSERT_TRUE(capture_->freeze(screen_));

@@ -1,12 +1,15 @@
 #pragma once
 
 // The application's screen capture: the X11 capture, with the screen copy it keeps shown by
-// the windows that ask for it (`shows_screen_copy`). The copy stays on the X server; the
-// windows paint it from there, so showing it costs no transfer of pixels.
+// the windows that ask for it (`shows_screen_copy`). The copy stays on the X server and
+// costs no transfer of pixels: a window of the copy's depth over the copied screen gets it
+// as its X background (the server paints it, the window draws straight over it, without a
+// buffer of its own); any other window paints it under what it draws.
 
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <vector>
 
 #include "shell/platform/x11/x11_capture.hpp"
 
@@ -29,17 +32,23 @@ class GtkScreenCapture final : public ScreenCapture {
   Status freeze(const Screen& screen) override;
   void thaw() override;
 
-  // UI thread: paints the copy, if one is kept, under what `widget` (a toplevel) draws.
+  // UI thread: puts the copy, if one is kept, under what `widget` (a toplevel) draws next.
   void paint(GtkWidget* widget, cairo_t* cr);
 
  private:
   void drop_surface();
-  void redraw_windows();
+  void show_copy(GtkWidget* widget);
+  bool shows_as_background(GtkWidget* widget) const;
+  void restore_background(GtkWidget* widget, cairo_t* cr);
 
   GtkApp& app_;
   std::unique_ptr<X11ScreenCapture> capture_;
   cairo_surface_t* surface_ = nullptr;  // the copy's pixmap on the toolkit's connection
   Screen area_;
+  int copy_depth_ = 0;
+  unsigned long pixmap_ = 0;             // the copy's, while surface_ is kept
+  std::vector<GtkWidget*> backgrounds_;  // windows that have the copy as their background
+  std::vector<GtkWidget*> fresh_;        // of those, the ones not drawn since they were mapped
 };
 
 }  // namespace shell::gtk

@@ -31,8 +31,9 @@ class ServerCopyCapture final : public X11ScreenCapture {
       auto area = clip_area_to_screen(screen, x, y, width, height, kept);
       if (!area) return make_error("the area lies outside the screen");
       // Only the area's pixels travel: the copy stays on the server.
-      auto pixels = grabber_.grab_pixmap(
-          frozen_->copy.pixmap, {area->x - kept.x, area->y - kept.y, area->width, area->height});
+      auto pixels =
+          grabber_.grab_pixmap({frozen_->copy.pixmap, frozen_->copy.depth},
+                               {area->x - kept.x, area->y - kept.y, area->width, area->height});
       if (!pixels) return pixels.error();
       return encoder_.encode(pixels.value());
     }
@@ -69,7 +70,7 @@ class ServerCopyCapture final : public X11ScreenCapture {
     if (!area) return make_error("the screen lies outside the root window");
     auto pixmap = grabber_.copy_to_pixmap(*area);
     if (!pixmap) return pixmap.error();
-    frozen_ = FrozenScreen{screen, {pixmap.value(), *area}};
+    frozen_ = FrozenScreen{screen, {pixmap.value().pixmap, pixmap.value().depth, *area}};
     return success();
   }
 

@@ -7,10 +7,12 @@
 
 namespace shell {
 
-// The screen copy kept by freeze, as the X server holds it: a pixmap of the root window's
-// depth that any connection to the same server may read or paint from until thaw.
+// The screen copy kept by freeze, as the X server holds it: a pixmap (32 bits deep and
+// opaque where the server has XRender, else of the root window's depth) that any
+// connection to the same server may read or paint from until thaw.
 struct ServerScreenCopy {
   unsigned long pixmap = 0;
+  int depth = 0;
   Screen area;  // the desktop rectangle it shows (the frozen screen, inside the root window)
 };
 

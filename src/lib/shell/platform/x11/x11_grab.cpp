@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -44,6 +45,7 @@ struct X11ScreenGrabber::Impl {
   bool allow_shared_memory = true;
   Display* display = nullptr;
   bool randr_monitors = false;
+  bool render = false;
   bool shared_memory = false;
   XShmSegmentInfo segment{};
   bool segment_attached = false;
@@ -73,6 +75,9 @@ struct X11ScreenGrabber::Impl {
                      XRRQueryVersion(display, &major, &minor) &&
                      (major > 1 || (major == 1 && minor >= 5));
     shared_memory = allow_shared_memory && XShmQueryExtension(display);
+    render = XRenderQueryExtension(display, &event_base, &error_base) &&
+             XRenderFindStandardFormat(display, PictStandardARGB32) &&
+             XRenderFindVisualFormat(display, DefaultVisual(display, DefaultScreen(display)));
     return true;
   }
 
@@ -123,11 +128,10 @@ struct X11ScreenGrabber::Impl {
   }
 
   // Empty when shared memory cannot be used at all (then plain GetImage takes over).
-  std::optional<Result<XImage*>> grab_shared(Drawable source, const Screen& area) {
+  std::optional<Result<XImage*>> grab_shared(Drawable source, int depth, const Screen& area) {
     const int screen = DefaultScreen(display);
-    XImage* shared =
-        XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
-                        ZPixmap, nullptr, &segment, area.width, area.height);
+    XImage* shared = XShmCreateImage(display, DefaultVisual(display, screen), depth, ZPixmap,
+                                     nullptr, &segment, area.width, area.height);
     if (!shared) return std::nullopt;
     const std::size_t needed = std::size_t(shared->bytes_per_line) * area.height;
     // Sized for the whole root window on first use, so that later pictures reuse it.
@@ -245,13 +249,15 @@ struct X11ScreenGrabber::Impl {
     return std::nullopt;
   }
 
-  Result<PixelView> grab(Drawable source, const Screen& area) {
+  // `depth` 0: the root window's.
+  Result<PixelView> grab(Drawable source, int depth, const Screen& area) {
     if (!open()) return make_error("cannot open the X display");
     if (area.width == 0 || area.height == 0) return make_error("empty area");
     if (!source) source = root();
+    if (!depth) depth = DefaultDepth(display, DefaultScreen(display));
     release_image();
     std::optional<Result<XImage*>> grabbed;
-    if (shared_memory) grabbed = grab_shared(source, area);
+    if (shared_memory) grabbed = grab_shared(source, depth, area);
     if (grabbed && grabbed->ok()) {
       image_in_segment = true;
     } else if (!grabbed) {
@@ -261,7 +267,8 @@ struct X11ScreenGrabber::Impl {
     if (!grabbed->ok()) return grabbed->error();
     image = grabbed->value();
     if (!image->red_mask && !image->green_mask && !image->blue_mask) {
-      // A pixmap has no visual to give the image its channels: it holds the root's.
+      // A pixmap has no visual to give the image its channels: it holds the root's (a
+      // 32-bit copy keeps them where they are and adds an opaque alpha on top).
       const Visual* visual = DefaultVisual(display, DefaultScreen(display));
       image->red_mask = visual->red_mask;
       image->green_mask = visual->green_mask;
@@ -270,20 +277,36 @@ struct X11ScreenGrabber::Impl {
     return view_of(image);
   }
 
-  Result<unsigned long> copy_to_pixmap(const Screen& area) {
+  Result<ServerPixmap> copy_to_pixmap(const Screen& area) {
     if (!open()) return make_error("cannot open the X display");
     if (area.width == 0 || area.height == 0) return make_error("empty area");
     x11::ErrorTrap trap;
     const int screen = DefaultScreen(display);
-    Pixmap pixmap =
-        XCreatePixmap(display, root(), area.width, area.height, DefaultDepth(display, screen));
-    XGCValues values{};
-    // What the screen shows: the root window with every window over it.
-    values.subwindow_mode = IncludeInferiors;
-    values.graphics_exposures = False;
-    GC gc = XCreateGC(display, pixmap, GCSubwindowMode | GCGraphicsExposures, &values);
-    XCopyArea(display, root(), pixmap, gc, area.x, area.y, area.width, area.height, 0, 0);
-    XFreeGC(display, gc);
+    const int depth = render ? 32 : DefaultDepth(display, screen);
+    Pixmap pixmap = XCreatePixmap(display, root(), area.width, area.height, depth);
+    // Either way, what the screen shows: the root window with every window over it.
+    if (render) {
+      // Made 32 bits deep (the root's pixels have no alpha, so each comes out opaque): such a
+      // copy can be the background of a window with an alpha channel.
+      XRenderPictureAttributes attributes{};
+      attributes.subwindow_mode = IncludeInferiors;
+      Picture from = XRenderCreatePicture(
+          display, root(), XRenderFindVisualFormat(display, DefaultVisual(display, screen)),
+          CPSubwindowMode, &attributes);
+      Picture to = XRenderCreatePicture(
+          display, pixmap, XRenderFindStandardFormat(display, PictStandardARGB32), 0, nullptr);
+      XRenderComposite(display, PictOpSrc, from, None, to, area.x, area.y, 0, 0, 0, 0, area.width,
+                       area.height);
+      XRenderFreePicture(display, to);
+      XRenderFreePicture(display, from);
+    } else {
+      XGCValues values{};
+      values.subwindow_mode = IncludeInferiors;
+      values.graphics_exposures = False;
+      GC gc = XCreateGC(display, pixmap, GCSubwindowMode | GCGraphicsExposures, &values);
+      XCopyArea(display, root(), pixmap, gc, area.x, area.y, area.width, area.height, 0, 0);
+      XFreeGC(display, gc);
+    }
     XSync(display, False);
     if (trap.error_code()) {
       XFreePixmap(display, pixmap);
@@ -291,7 +314,7 @@ struct X11ScreenGrabber::Impl {
       return make_error("copying the screen failed (X error " + std::to_string(trap.error_code()) +
                         ")");
     }
-    return static_cast<unsigned long>(pixmap);
+    return ServerPixmap{static_cast<unsigned long>(pixmap), depth};
   }
 
   void free_pixmap(unsigned long pixmap) {
@@ -315,13 +338,13 @@ std::optional<Screen> X11ScreenGrabber::root_bounds() {
   return impl_->root_bounds();
 }
 Result<PixelView> X11ScreenGrabber::grab(const Screen& area) {
-  return impl_->grab(0, area);
+  return impl_->grab(0, 0, area);
 }
-Result<PixelView> X11ScreenGrabber::grab_pixmap(unsigned long pixmap, const Screen& area) {
-  if (!pixmap) return make_error("no pixmap");
-  return impl_->grab(pixmap, area);
+Result<PixelView> X11ScreenGrabber::grab_pixmap(const ServerPixmap& pixmap, const Screen& area) {
+  if (!pixmap.pixmap) return make_error("no pixmap");
+  return impl_->grab(pixmap.pixmap, pixmap.depth, area);
 }
-Result<unsigned long> X11ScreenGrabber::copy_to_pixmap(const Screen& area) {
+Result<ServerPixmap> X11ScreenGrabber::copy_to_pixmap(const Screen& area) {
   return impl_->copy_to_pixmap(area);
 }
 void X11ScreenGrabber::free_pixmap(unsigned long pixmap) {

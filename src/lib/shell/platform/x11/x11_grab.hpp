@@ -10,6 +10,12 @@
 
 namespace shell {
 
+// A pixmap on the X server, with its depth (its pixels in the root window's channels).
+struct ServerPixmap {
+  unsigned long pixmap = 0;
+  int depth = 0;
+};
+
 // Reads screen pixels from the X server over a connection of its own ($DISPLAY, opened
 // on first use and again after a failed open), through one shared-memory segment that is
 // kept and reused (plain GetImage where MIT-SHM is missing or refused). Not thread-safe:
@@ -35,13 +41,14 @@ class X11ScreenGrabber {
   Result<PixelView> grab(const Screen& area);
 
   // The pixels of a rectangle of a pixmap of this server (pixmap coordinates), as grab.
-  Result<PixelView> grab_pixmap(unsigned long pixmap, const Screen& area);
+  Result<PixelView> grab_pixmap(const ServerPixmap& pixmap, const Screen& area);
 
-  // A new pixmap of the root window's depth holding what the screen shows now in `area`
-  // (inside the root window): a copy made by the X server, no pixel comes to this process.
+  // A new pixmap holding what the screen shows now in `area` (inside the root window): a
+  // copy made by the X server, no pixel comes to this process. 32 bits deep, each pixel
+  // opaque, where the server has XRender; else of the root window's depth.
   // The caller frees it with free_pixmap; it lives on the server until then (or until this
   // connection closes), for any connection to use.
-  Result<unsigned long> copy_to_pixmap(const Screen& area);
+  Result<ServerPixmap> copy_to_pixmap(const Screen& area);
   void free_pixmap(unsigned long pixmap);
 
   // True once a picture came through the shared segment.
