@@ -11,7 +11,7 @@ build_packages=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libnotify-dev
   nlohmann-json3-dev libdeflate-dev libbrotli-dev libpng-dev zlib1g-dev
-  libx11-dev libxext-dev libxtst-dev libxrandr-dev libxdamage-dev
+  libx11-dev libxext-dev libxtst-dev libxrandr-dev libxdamage-dev libxrender-dev
   nodejs npm
 )
 test_packages=(
