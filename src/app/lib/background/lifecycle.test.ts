@@ -80,10 +80,11 @@ describe("close and minimise", () => {
     await vi.waitFor(() => expect(bridge.listenerCount("window:close-requested")).toBe(1));
     bridge.emit("window:close-requested");
     expect(asked).toBe(1);
-    expect(bridge.commands()).toEqual([]);
+    const trips = () => bridge.commands().filter((command) => command === "hide_to_background");
+    expect(trips()).toEqual([]);
     localStorage.setItem(storageKeys.bgAuto, "1");
     bridge.emit("window:close-requested");
-    await vi.waitFor(() => expect(bridge.commands()).toEqual(["hide_to_background"]));
+    await vi.waitFor(() => expect(trips()).toEqual(["hide_to_background"]));
     expect(asked).toBe(1);
     remove();
     await vi.waitFor(() => expect(bridge.listenerCount("window:close-requested")).toBe(0));
@@ -97,15 +98,26 @@ describe("close and minimise", () => {
     };
     installWindowLifecycle(() => {});
     await vi.waitFor(() => expect(bridge.listenerCount("window:resized")).toBe(1));
-    bridge.emit("window:resized", { width: 10, height: 10 });
+    // Once the handler is there the state is asked for once: the window is not minimised.
     await vi.waitFor(() => expect(bridge.commands()).toEqual(["window.is_minimized"]));
+    bridge.emit("window:resized", { width: 10, height: 10 });
+    await vi.waitFor(() => expect(bridge.commands()).toEqual(["window.is_minimized", "window.is_minimized"]));
     // A later resize that does minimise: a trip to the background from the first one would
     // stand between the two questions.
     minimized = true;
     bridge.emit("window:resized", { width: 0, height: 0 });
     await vi.waitFor(() => expect(bridge.commands()).toContain("hide_to_background"));
-    expect(bridge.commands()).toEqual(["window.is_minimized", "window.is_minimized", "hide_to_background"]);
+    expect(bridge.commands()).toEqual(["window.is_minimized", "window.is_minimized", "window.is_minimized", "hide_to_background"]);
     expect(localStorage.getItem(storageKeys.bgAuto)).toBe("1");
+  });
+
+  it("goes to the background when the window was minimised before the handler was there", async () => {
+    window.__LUMACREST__!.invoke = (command, args) => {
+      bridge.calls.push({ command, args });
+      return Promise.resolve(command === "window.is_minimized" ? true : null);
+    };
+    installWindowLifecycle(() => {});
+    await vi.waitFor(() => expect(bridge.commands()).toEqual(["window.is_minimized", "hide_to_background"]));
   });
 });
 

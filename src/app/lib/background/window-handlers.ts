@@ -5,6 +5,15 @@
 import { currentWindow, type Unlisten } from "../desktop";
 import { closeGoesToBackground, sendToBackground } from "./lifecycle";
 
+function goesToBackgroundIfMinimized(): void {
+  currentWindow.isMinimized().then(
+    (minimized) => {
+      if (minimized) void sendToBackground();
+    },
+    () => {},
+  );
+}
+
 /** Installs both handlers; the returned function removes them. Failures to install are ignored. */
 export function installWindowLifecycle(askCloseQuestion: () => void): () => void {
   const unlisteners: Promise<Unlisten | undefined>[] = [
@@ -15,13 +24,11 @@ export function installWindowLifecycle(askCloseQuestion: () => void): () => void
       })
       .catch(() => undefined),
     currentWindow
-      .onResized(() => {
-        currentWindow.isMinimized().then(
-          (minimized) => {
-            if (minimized) void sendToBackground();
-          },
-          () => {},
-        );
+      .onResized(goesToBackgroundIfMinimized)
+      .then((unlisten) => {
+        // A window minimised before the handler was there is told of no change any more.
+        goesToBackgroundIfMinimized();
+        return unlisten;
       })
       .catch(() => undefined),
   ];
