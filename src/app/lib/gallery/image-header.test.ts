@@ -3,7 +3,7 @@
 
 import { execFileSync } from "node:child_process";
 import { describe, expect, it } from "vitest";
-import { dataUrlBytes, readDataUrlHeader, readImageHeader, type ImageHeader } from "./image-header";
+import { dataUrlBytes, readImageHeader, type ImageHeader } from "./image-header";
 
 function encode(format: string, width: number, height: number, ...options: string[]): Uint8Array {
   return new Uint8Array(execFileSync("convert", ["-size", `${width}x${height}`, "gradient:red-blue", ...options, `${format}:-`]));
@@ -49,17 +49,17 @@ describe("readImageHeader", () => {
   });
 });
 
-describe("readDataUrlHeader", () => {
+describe("the header of a data URL's picture", () => {
   const b64 = (bytes: Uint8Array) => Buffer.from(bytes).toString("base64");
   it.each([
     ["JPEG data under a PNG label", `data:image/png;base64,${b64(jpeg)}`, { format: "JPEG", width: 1920, height: 1080 }],
-    // The frame lies beyond the first few kilobytes: the whole text is read.
     ["JPEG frame after a long comment", `data:image/jpeg;base64,${b64(encode("jpeg", 33, 44, "-set", "comment", "x".repeat(9000)))}`, { format: "JPEG", width: 33, height: 44 }],
     ["percent-encoded PNG", `data:image/png,${Array.from(png, (b) => `%${b.toString(16).padStart(2, "0")}`).join("")}`, { format: "PNG", width: 301, height: 17 }],
     ["broken base64", "data:image/png;base64,!!!!", null],
     ["a web address", "https://example.com/a.png", null],
   ])("%s", (_name, url, expected) => {
-    expect(readDataUrlHeader(url)).toEqual(expected);
+    const bytes = dataUrlBytes(url);
+    expect(bytes && readImageHeader(bytes)).toEqual(expected);
   });
 
   it("reads only the head of a long data URL when it holds the header", () => {

@@ -20,7 +20,7 @@ function ascii(bytes: Uint8Array, at: number, length: number): string {
   return String.fromCharCode(...bytes.subarray(at, at + length));
 }
 
-const be16 = (b: Uint8Array, at: number) => (b[at] << 8) | b[at + 1];
+export const be16 = (b: Uint8Array, at: number) => (b[at] << 8) | b[at + 1];
 const be32 = (b: Uint8Array, at: number) => ((b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]) >>> 0;
 const le16 = (b: Uint8Array, at: number) => b[at] | (b[at + 1] << 8);
 const le24 = (b: Uint8Array, at: number) => b[at] | (b[at + 1] << 8) | (b[at + 2] << 16);
@@ -43,7 +43,7 @@ function pngSize(b: Uint8Array): [number, number] | null {
 }
 
 /** Start-of-frame markers carry the size; C4 (Huffman tables), C8 and CC (arithmetic tables) do not. */
-const isStartOfFrame = (marker: number) => marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
+export const isStartOfFrame = (marker: number) => marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
 
 function jpegSize(b: Uint8Array): [number, number] | null {
   let at = 2;
@@ -162,18 +162,4 @@ function percentBytes(text: string): Uint8Array {
     i += 2;
   }
   return Uint8Array.from(out);
-}
-
-/** Enough for the headers of pictures made by a canvas; longer ones are read whole. */
-const headChars = 4096;
-
-/** The header of the picture a data URL holds, reading no more of it than needed. */
-export function readDataUrlHeader(dataUrl: string): ImageHeader | null {
-  const head = dataUrlBytes(dataUrl, headChars);
-  if (!head) return null;
-  const found = readImageHeader(head);
-  if (found || dataUrl.length - dataUrl.indexOf(",") - 1 <= headChars) return found;
-  // A long prefix (camera metadata before a JPEG's frame): read all of it.
-  const whole = dataUrlBytes(dataUrl);
-  return whole && readImageHeader(whole);
 }

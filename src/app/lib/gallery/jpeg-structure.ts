@@ -5,14 +5,13 @@
 // decoding a pixel. Coded data that is wrong but keeps the structure is not caught: a decoder
 // shows such a picture too.
 
+import { be16, isStartOfFrame } from "./image-header";
+
 const SOI = 0xd8;
 const EOI = 0xd9;
 const SOS = 0xda;
 
-const be16 = (b: Uint8Array, at: number) => (b[at] << 8) | b[at + 1];
 const isRestart = (marker: number) => marker >= 0xd0 && marker <= 0xd7;
-/** Start-of-frame markers; C4 (Huffman tables), C8 and CC (arithmetic tables) are no frames. */
-const isStartOfFrame = (marker: number) => marker >= 0xc0 && marker <= 0xcf && marker !== 0xc4 && marker !== 0xc8 && marker !== 0xcc;
 
 /** Where the coded data of a scan starting at `at` ends: the next marker's 0xFF; -1 when none. */
 function endOfCodedData(b: Uint8Array, at: number): number {
