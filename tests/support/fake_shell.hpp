@@ -39,6 +39,8 @@ class FakeWindow final : public shell::Window {
   shell::Result<bool> is_visible() override;
   shell::Result<bool> is_minimized() override;
   shell::Result<std::optional<shell::Monitor>> primary_monitor() override;
+  // Not logged: the capture asks it on the way, and the tests follow the visible effects.
+  shell::Result<shell::PhysicalSize> inner_size() override;
 
  private:
   FakeShell& shell_;
@@ -62,6 +64,13 @@ class FakeCapture final : public shell::ScreenCapture {
   shell::Result<shell::PngBytes> capture_area(const shell::Screen& screen, int32_t x, int32_t y,
                                               uint32_t width, uint32_t height) override;
   shell::Result<shell::PngBytes> capture_screen(const shell::Screen& screen) override;
+  // The PNG as above, with the display copy set on the shell (none while none is set).
+  shell::Result<shell::ScreenPicture> capture_area_with_copy(const shell::Screen& screen, int32_t x,
+                                                             int32_t y, uint32_t width,
+                                                             uint32_t height,
+                                                             uint32_t copy_limit) override;
+  shell::Result<shell::ScreenPicture> capture_screen_with_copy(const shell::Screen& screen,
+                                                               uint32_t copy_limit) override;
   // Logged as "capture.freeze"; the tests look at `frozen_screen()` for the copy (a thaw is
   // not logged).
   shell::Status freeze(const shell::Screen& screen) override;
@@ -100,6 +109,19 @@ class FakeShell final : public shell::AppHandle {
     {
       std::lock_guard lock(mutex_);
       events_.push_back({std::string(event), payload});
+    }
+    record("emit " + std::string(event));
+    return shell::success();
+  }
+  // Logged and listed as emit_event, the payload without the bytes; the bytes in event_bytes().
+  shell::Status emit_event_with_bytes(std::string_view event, nlohmann::json payload,
+                                      const std::string& key, std::vector<uint8_t> bytes) override {
+    (void)key;
+    if (auto failure = take_failure("emit " + std::string(event))) return *failure;
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back({std::string(event), std::move(payload)});
+      event_bytes_.push_back(std::move(bytes));
     }
     record("emit " + std::string(event));
     return shell::success();
@@ -179,6 +201,26 @@ class FakeShell final : public shell::AppHandle {
   void set_capture_bytes(shell::PngBytes bytes) {
     std::lock_guard lock(mutex_);
     capture_bytes_ = std::move(bytes);
+  }
+  // The display copy that comes with the pictures taken from now on.
+  void set_display_copy(shell::DisplayCopy copy) {
+    std::lock_guard lock(mutex_);
+    display_copy_ = std::move(copy);
+  }
+  // The longest side asked of each display copy, in order.
+  std::vector<uint32_t> copy_limits() const {
+    std::lock_guard lock(mutex_);
+    return copy_limits_;
+  }
+  shell::ScreenPicture picture_with_copy(shell::PngBytes png, uint32_t copy_limit) {
+    std::lock_guard lock(mutex_);
+    copy_limits_.push_back(copy_limit);
+    return {std::move(png), copy_limit > 0 ? display_copy_ : shell::DisplayCopy{}};
+  }
+  // The bytes sent with each event that carried bytes, in order.
+  std::vector<std::vector<uint8_t>> event_bytes() const {
+    std::lock_guard lock(mutex_);
+    return event_bytes_;
   }
 
   std::vector<std::string> log() const {
@@ -283,6 +325,9 @@ class FakeShell final : public shell::AppHandle {
   std::optional<shell::Monitor> monitor_;
   std::optional<shell::Screen> screen_ = shell::Screen{0, 0, 1920, 1080};
   shell::PngBytes capture_bytes_ = {0x89, 'P', 'N', 'G'};
+  shell::DisplayCopy display_copy_;
+  std::vector<uint32_t> copy_limits_;
+  std::vector<std::vector<uint8_t>> event_bytes_;
   std::optional<shell::Screen> frozen_;
   int freezes_ = 0;
   std::set<std::string> hotkeys_registered_;
@@ -319,6 +364,12 @@ inline shell::Result<bool> FakeWindow::is_visible() {
 inline shell::Result<bool> FakeWindow::is_minimized() {
   return shell_.query_window<bool>(label_, "is_minimized",
                                    [](const WindowState& w) { return w.minimized; });
+}
+inline shell::Result<shell::PhysicalSize> FakeWindow::inner_size() {
+  return shell_.query_window<shell::PhysicalSize>(label_, "inner_size", [](const WindowState& w) {
+    return shell::PhysicalSize{static_cast<uint32_t>(w.attributes.width),
+                               static_cast<uint32_t>(w.attributes.height)};
+  });
 }
 inline shell::Result<std::optional<shell::Monitor>> FakeWindow::primary_monitor() {
   if (auto failure = shell_.take_failure(label_ + ".primary_monitor")) return *failure;
@@ -368,6 +419,20 @@ inline shell::Result<shell::PngBytes> FakeCapture::capture_screen(const shell::S
   shell_.record("capture.screen");
   std::lock_guard lock(shell_.mutex_);
   return shell_.capture_bytes_;
+}
+
+inline shell::Result<shell::ScreenPicture> FakeCapture::capture_area_with_copy(
+    const shell::Screen& screen, int32_t x, int32_t y, uint32_t width, uint32_t height,
+    uint32_t copy_limit) {
+  auto png = capture_area(screen, x, y, width, height);
+  if (!png) return png.error();
+  return shell_.picture_with_copy(std::move(png.value()), copy_limit);
+}
+inline shell::Result<shell::ScreenPicture> FakeCapture::capture_screen_with_copy(
+    const shell::Screen& screen, uint32_t copy_limit) {
+  auto png = capture_screen(screen);
+  if (!png) return png.error();
+  return shell_.picture_with_copy(std::move(png.value()), copy_limit);
 }
 
 inline shell::Status FakeCapture::freeze(const shell::Screen& screen) {

@@ -42,6 +42,17 @@ class AppHandle {
     return emit_event(event, payload);
   }
 
+  // Sends the object `payload` with its member `key` set to `bytes` (a Uint8Array on the
+  // page), to the pages that listen for `event` and can take bytes this way; the others get
+  // nothing. For what a page can do without: a page that cannot take it does as it would
+  // without the event. Never waits for delivery; the bytes are let go of once sent. This
+  // default sends nothing.
+  virtual Status emit_event_with_bytes(std::string_view event, nlohmann::json payload,
+                                       const std::string& key, std::vector<uint8_t> bytes) {
+    (void)event, (void)payload, (void)key, (void)bytes;
+    return success();
+  }
+
   // Events that carry pictures (emit_event_with_data_url) will be of about `bytes`: the
   // shell may set memory aside for them now, so the first one costs what the later ones
   // do. Blocking work: call it off the UI thread. This default does nothing.

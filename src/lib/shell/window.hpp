@@ -72,6 +72,8 @@ class Window {
   virtual Result<bool> is_visible() = 0;
   virtual Result<bool> is_minimized() = 0;
   virtual Result<std::optional<Monitor>> primary_monitor() = 0;
+  // The size of the window's content area now, physical pixels (also while it is hidden).
+  virtual Result<PhysicalSize> inner_size() = 0;
 };
 
 }  // namespace shell

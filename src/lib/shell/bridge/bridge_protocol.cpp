@@ -218,7 +218,17 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       dispatchPayload(event, payload);
     }, function (error) { console.error(error); });
   }
+  // A member of raw bytes comes as a Uint8Array of the page's own.
+  function deliverBytes(event, payloadText, key, bytes) {
+    if (!listeners.has(event)) return;
+    queue = queue.then(function () {
+      var payload = JSON.parse(payloadText);
+      payload[key] = bytes;
+      dispatchPayload(event, payload);
+    });
+  }
   Object.defineProperty(window, "__LUMACREST_DELIVER__", { value: deliver });
+  Object.defineProperty(window, "__LUMACREST_DELIVER_BYTES__", { value: deliverBytes });
   Object.defineProperty(window, "__LUMACREST_DELIVER_DATA_URL__", { value: deliverDataUrl });
   Object.defineProperty(window, "__LUMACREST_DELIVER_STORED__", { value: deliverStored });
   Object.defineProperty(window, "__LUMACREST__", {

@@ -242,6 +242,11 @@ Status GtkApp::emit_event_with_data_url(std::string_view event, nlohmann::json p
   return events_.emit_with_data_url(event, std::move(payload), key, url);
 }
 
+Status GtkApp::emit_event_with_bytes(std::string_view event, nlohmann::json payload,
+                                     const std::string& key, std::vector<uint8_t> bytes) {
+  return events_.emit_with_bytes(event, payload, key, std::move(bytes));
+}
+
 Status GtkApp::settle_hidden_windows() {
   auto settled = call<bool>([this]() -> Result<bool> {
     hidden_windows_.settle();

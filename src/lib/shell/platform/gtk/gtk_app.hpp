@@ -63,6 +63,8 @@ class GtkApp final : public AppHandle {
   Status emit_event(std::string_view event, const nlohmann::json& payload) override;
   Status emit_event_with_data_url(std::string_view event, nlohmann::json payload,
                                   const std::string& key, const DataUrl& url) override;
+  Status emit_event_with_bytes(std::string_view event, nlohmann::json payload,
+                               const std::string& key, std::vector<uint8_t> bytes) override;
   void expect_pictures(std::size_t bytes) override;
   Status settle_hidden_windows() override;
   void request_exit(int code) override;

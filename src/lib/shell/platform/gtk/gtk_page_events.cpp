@@ -53,6 +53,26 @@ Status PageEvents::emit_with_data_url(std::string_view event, nlohmann::json pay
   return success();
 }
 
+Status PageEvents::emit_with_bytes(std::string_view event, const nlohmann::json& payload,
+                                   const std::string& key, std::vector<uint8_t> bytes) {
+  // The memory file is written here, off the UI thread, and the bytes go at once; pages that
+  // take events only by script get nothing.
+  std::shared_ptr<const BytesEvent> prepared =
+      make_bytes_event(std::string(event).c_str(), json_text(payload), key, bytes);
+  bytes = {};
+  if (!prepared) return make_error("cannot make the memory file for the event's bytes");
+  bool posted = app_.post([this, name = std::string(event), prepared] {
+    for (auto* window : app_.windows()) {
+      if (window->listened_events.count(name) && window->page_events_ready &&
+          is_own_page(*window)) {
+        (void)send_bytes_event(*window, *prepared);
+      }
+    }
+  });
+  if (!posted) return make_error("the event loop is not running");
+  return success();
+}
+
 void PageEvents::expect_pictures(std::size_t bytes) {
   if (bytes == 0) return;
   warm_up_memory_files(bytes);

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/encoding/data_url.hpp"
 #include "shell/result.hpp"
@@ -38,6 +39,9 @@ class PageEvents {
   Status emit(std::string_view event, const nlohmann::json& payload);
   Status emit_with_data_url(std::string_view event, nlohmann::json payload, const std::string& key,
                             const DataUrl& url);
+  // Any thread: as AppHandle::emit_event_with_bytes.
+  Status emit_with_bytes(std::string_view event, const nlohmann::json& payload,
+                         const std::string& key, std::vector<uint8_t> bytes);
   // Any thread, off the UI thread: as AppHandle::expect_pictures.
   void expect_pictures(std::size_t bytes);
 

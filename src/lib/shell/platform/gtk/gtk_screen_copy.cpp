@@ -33,6 +33,18 @@ Result<PngBytes> GtkScreenCapture::capture_screen(const Screen& screen) {
   return capture_->capture_screen(screen);
 }
 
+Result<ScreenPicture> GtkScreenCapture::capture_area_with_copy(const Screen& screen, int32_t x,
+                                                               int32_t y, uint32_t width,
+                                                               uint32_t height,
+                                                               uint32_t copy_limit) {
+  return capture_->capture_area_with_copy(screen, x, y, width, height, copy_limit);
+}
+
+Result<ScreenPicture> GtkScreenCapture::capture_screen_with_copy(const Screen& screen,
+                                                                 uint32_t copy_limit) {
+  return capture_->capture_screen_with_copy(screen, copy_limit);
+}
+
 std::size_t GtkScreenCapture::warm_up() {
   return capture_->warm_up();
 }

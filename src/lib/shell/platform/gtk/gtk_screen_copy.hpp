@@ -26,6 +26,11 @@ class GtkScreenCapture final : public ScreenCapture {
   Result<PngBytes> capture_area(const Screen& screen, int32_t x, int32_t y, uint32_t width,
                                 uint32_t height) override;
   Result<PngBytes> capture_screen(const Screen& screen) override;
+  Result<ScreenPicture> capture_area_with_copy(const Screen& screen, int32_t x, int32_t y,
+                                               uint32_t width, uint32_t height,
+                                               uint32_t copy_limit) override;
+  Result<ScreenPicture> capture_screen_with_copy(const Screen& screen,
+                                                 uint32_t copy_limit) override;
   std::size_t warm_up() override;
   // Both on the UI thread (a call from elsewhere waits for it, or is posted): the windows'
   // painting and the copy's life are ordered with the windows' shows and hides.

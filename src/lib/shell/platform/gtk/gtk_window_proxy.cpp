@@ -1,5 +1,6 @@
 #include "shell/platform/gtk/gtk_window_proxy.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shell/platform/gtk/gtk_app.hpp"
@@ -72,6 +73,15 @@ std::optional<Monitor> native_primary_monitor(NativeWindow& window) {
   return result;
 }
 
+PhysicalSize native_inner_size(NativeWindow& window) {
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(GTK_WINDOW(window.window), &width, &height);
+  const int scale = gtk_widget_get_scale_factor(window.window);
+  return {static_cast<uint32_t>(std::max(0, width * scale)),
+          static_cast<uint32_t>(std::max(0, height * scale))};
+}
+
 void native_start_dragging(NativeWindow& window) {
   GdkDisplay* display = gtk_widget_get_display(window.window);
   GdkSeat* seat = gdk_display_get_default_seat(display);
@@ -127,6 +137,14 @@ Result<bool> GtkWindowProxy::is_minimized() {
     NativeWindow* window = app_.find_window(label_);
     if (!window) return make_error(kWindowGone);
     return native_is_minimized(*window);
+  });
+}
+
+Result<PhysicalSize> GtkWindowProxy::inner_size() {
+  return app_.call<PhysicalSize>([this]() -> Result<PhysicalSize> {
+    NativeWindow* window = app_.find_window(label_);
+    if (!window) return make_error(kWindowGone);
+    return native_inner_size(*window);
   });
 }
 

@@ -24,6 +24,7 @@ class GtkWindowProxy final : public Window {
   Result<bool> is_visible() override;
   Result<bool> is_minimized() override;
   Result<std::optional<Monitor>> primary_monitor() override;
+  Result<PhysicalSize> inner_size() override;
 
  private:
   template <typename F>
@@ -44,6 +45,7 @@ void native_set_position(NativeWindow& window, PhysicalPosition position);
 bool native_is_visible(NativeWindow& window);
 bool native_is_minimized(NativeWindow& window);
 std::optional<Monitor> native_primary_monitor(NativeWindow& window);
+PhysicalSize native_inner_size(NativeWindow& window);
 void native_start_dragging(NativeWindow& window);
 
 }  // namespace shell::gtk

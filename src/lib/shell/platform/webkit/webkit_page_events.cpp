@@ -49,6 +49,28 @@ bool write_all(int fd, const uint8_t* data, std::size_t size) {
   return true;
 }
 
+// A sealed memory file holding `size` bytes from `data`, or an empty descriptor.
+UniqueFd sealed_memory_file(const uint8_t* data, std::size_t size) {
+  UniqueFd memory(memfd_create("lumacrest-event", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!memory) return memory;
+  if (!write_all(memory.get(), data, size) ||
+      fcntl(memory.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) !=
+          0) {
+    return UniqueFd();
+  }
+  return memory;
+}
+
+bool send_with_memory(NativeWindow& window, const char* name, GVariant* parameters,
+                      const UniqueFd& memory) {
+  ObjectPtr<GUnixFDList> descriptors(G_UNIX_FD_LIST(g_unix_fd_list_new()));
+  if (g_unix_fd_list_append(descriptors.get(), memory.get(), nullptr) < 0) return false;
+  webkit_web_view_send_message_to_page(
+      window.view, webkit_user_message_new_with_fd_list(name, parameters, descriptors.get()),
+      nullptr, nullptr, nullptr);
+  return true;
+}
+
 void send(NativeWindow& window, const char* name, GVariant* parameters) {
   webkit_web_view_send_message_to_page(window.view, webkit_user_message_new(name, parameters),
                                        nullptr, nullptr, nullptr);
@@ -89,14 +111,8 @@ std::unique_ptr<DataUrlEvent> make_data_url_event(const char* event, const std::
   // where a message parameter would be copied several times over.
   auto prepared = std::make_unique<DataUrlEvent>();
   const std::size_t size = url.bytes ? url.bytes->size() : 0;
-  prepared->memory.reset(memfd_create("lumacrest-event", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  prepared->memory = sealed_memory_file(url.bytes ? url.bytes->data() : nullptr, size);
   if (!prepared->memory) return nullptr;
-  const uint8_t* data = url.bytes ? url.bytes->data() : nullptr;
-  if (!write_all(prepared->memory.get(), data, size)) return nullptr;
-  if (fcntl(prepared->memory.get(), F_ADD_SEALS,
-            F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-    return nullptr;
-  }
   prepared->parameters.reset(
       g_variant_ref_sink(g_variant_new("(sssst)", event, text.c_str(), key.c_str(),
                                        url.mime_type.c_str(), static_cast<guint64>(size))));
@@ -104,14 +120,24 @@ std::unique_ptr<DataUrlEvent> make_data_url_event(const char* event, const std::
 }
 
 bool send_data_url_event(NativeWindow& window, const DataUrlEvent& prepared) {
-  ObjectPtr<GUnixFDList> descriptors(G_UNIX_FD_LIST(g_unix_fd_list_new()));
-  if (g_unix_fd_list_append(descriptors.get(), prepared.memory.get(), nullptr) < 0) return false;
-  webkit_web_view_send_message_to_page(
-      window.view,
-      webkit_user_message_new_with_fd_list(page_events::kDataUrlEventMessage,
-                                           prepared.parameters.get(), descriptors.get()),
-      nullptr, nullptr, nullptr);
-  return true;
+  return send_with_memory(window, page_events::kDataUrlEventMessage, prepared.parameters.get(),
+                          prepared.memory);
+}
+
+std::unique_ptr<BytesEvent> make_bytes_event(const char* event, const std::string& text,
+                                             const std::string& key,
+                                             const std::vector<uint8_t>& bytes) {
+  auto prepared = std::make_unique<BytesEvent>();
+  prepared->memory = sealed_memory_file(bytes.data(), bytes.size());
+  if (!prepared->memory) return nullptr;
+  prepared->parameters.reset(g_variant_ref_sink(g_variant_new(
+      "(ssst)", event, text.c_str(), key.c_str(), static_cast<guint64>(bytes.size()))));
+  return prepared;
+}
+
+bool send_bytes_event(NativeWindow& window, const BytesEvent& prepared) {
+  return send_with_memory(window, page_events::kBytesEventMessage, prepared.parameters.get(),
+                          prepared.memory);
 }
 
 void send_data_url_warm_up(NativeWindow& window, std::size_t size) {

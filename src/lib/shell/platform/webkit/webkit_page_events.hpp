@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/encoding/data_url.hpp"
 #include "shell/platform/gtk/gtk_handles.hpp"
@@ -42,6 +43,18 @@ struct DataUrlEvent {
 std::unique_ptr<DataUrlEvent> make_data_url_event(const char* event, const std::string& text,
                                                   const std::string& key, const DataUrl& url);
 bool send_data_url_event(NativeWindow& window, const DataUrlEvent& prepared);
+
+// An event with a member of raw bytes, made once for all windows (as above). Made off the UI
+// thread: the bytes are written to the memory file and let go of at once.
+struct BytesEvent {
+  VariantPtr parameters;
+  UniqueFd memory;
+};
+// Null when the memory file cannot be made.
+std::unique_ptr<BytesEvent> make_bytes_event(const char* event, const std::string& text,
+                                             const std::string& key,
+                                             const std::vector<uint8_t>& bytes);
+bool send_bytes_event(NativeWindow& window, const BytesEvent& prepared);
 
 // Tells the window's page that data URL events of about `size` bytes are coming, so its
 // first one costs what the later ones do.

@@ -2,8 +2,11 @@
 
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "shell/image/byte_buffers.hpp"
+#include "shell/image/display_copy.hpp"
 #include "shell/image/png_encoder.hpp"
 #include "shell/image/screen_area.hpp"
 #include "shell/platform/x11/x11_grab.hpp"
@@ -25,6 +28,16 @@ class ServerCopyCapture final : public X11ScreenCapture {
 
   Result<PngBytes> capture_area(const Screen& screen, int32_t x, int32_t y, uint32_t width,
                                 uint32_t height) override {
+    return png_of(capture_area_with_copy(screen, x, y, width, height, 0));
+  }
+
+  Result<PngBytes> capture_screen(const Screen& screen) override {
+    return png_of(capture_screen_with_copy(screen, 0));
+  }
+
+  Result<ScreenPicture> capture_area_with_copy(const Screen& screen, int32_t x, int32_t y,
+                                               uint32_t width, uint32_t height,
+                                               uint32_t copy_limit) override {
     std::lock_guard lock(mutex_);
     if (frozen_ && frozen_->screen == screen) {
       const Screen& kept = frozen_->copy.area;
@@ -35,14 +48,15 @@ class ServerCopyCapture final : public X11ScreenCapture {
           grabber_.grab_pixmap({frozen_->copy.pixmap, frozen_->copy.depth},
                                {area->x - kept.x, area->y - kept.y, area->width, area->height});
       if (!pixels) return pixels.error();
-      return encoder_.encode(pixels.value());
+      return picture_of(pixels.value(), copy_limit);
     }
-    return capture_locked(screen, x, y, width, height);
+    return capture_locked(screen, x, y, width, height, copy_limit);
   }
 
-  Result<PngBytes> capture_screen(const Screen& screen) override {
+  Result<ScreenPicture> capture_screen_with_copy(const Screen& screen,
+                                                 uint32_t copy_limit) override {
     std::lock_guard lock(mutex_);
-    return capture_locked(screen, 0, 0, screen.width, screen.height);
+    return capture_locked(screen, 0, 0, screen.width, screen.height, copy_limit);
   }
 
   std::size_t warm_up() override {
@@ -51,13 +65,14 @@ class ServerCopyCapture final : public X11ScreenCapture {
     // state are made here, so the first real capture costs what the later ones do.
     auto screen = grabber_.monitor_at(0, 0);
     if (!screen) return 0;
-    auto png = capture_locked(*screen, 0, 0, screen->width, screen->height);
-    if (!png) return 0;
+    auto picture = capture_locked(*screen, 0, 0, screen->width, screen->height, 0);
+    if (!picture) return 0;
     // Its memory, faulted in, is the one the first real picture is written to: with room
     // to spare, as that picture may come out a little bigger.
-    const std::size_t size = png.value().size();
-    png.value().resize(size + size / 4);
-    give_back_byte_buffer(std::move(png.value()));
+    PngBytes& png = picture.value().png;
+    const std::size_t size = png.size();
+    png.resize(size + size / 4);
+    give_back_byte_buffer(std::move(png));
     return size;
   }
 
@@ -86,15 +101,41 @@ class ServerCopyCapture final : public X11ScreenCapture {
   }
 
  private:
-  Result<PngBytes> capture_locked(const Screen& screen, int32_t x, int32_t y, uint32_t width,
-                                  uint32_t height) {
+  static Result<PngBytes> png_of(Result<ScreenPicture> picture) {
+    if (!picture) return picture.error();
+    return std::move(picture.value().png);
+  }
+
+  // The display copy is made beside the encoding, from the same pixels (which stay valid
+  // until the next grab, under the lock): it adds nothing to the time the PNG takes.
+  Result<ScreenPicture> picture_of(const PixelView& pixels, uint32_t copy_limit) {
+    ScreenPicture picture;
+    std::thread copier;
+    if (copy_limit > 0) {
+      try {
+        copier = std::thread([&picture, &pixels, copy_limit] {
+          picture.display_copy = make_display_copy(pixels, copy_limit);
+        });
+      } catch (const std::system_error&) {
+        picture.display_copy = make_display_copy(pixels, copy_limit);  // no thread to spare
+      }
+    }
+    auto png = encoder_.encode(pixels);
+    if (copier.joinable()) copier.join();
+    if (!png) return png.error();
+    picture.png = std::move(png.value());
+    return picture;
+  }
+
+  Result<ScreenPicture> capture_locked(const Screen& screen, int32_t x, int32_t y, uint32_t width,
+                                       uint32_t height, uint32_t copy_limit) {
     auto root = grabber_.root_bounds();
     if (!root) return make_error("cannot open the X display");
     auto area = clip_area_to_screen(screen, x, y, width, height, *root);
     if (!area) return make_error("the area lies outside the screen");
     auto pixels = grabber_.grab(*area);
     if (!pixels) return pixels.error();
-    return encoder_.encode(pixels.value());
+    return picture_of(pixels.value(), copy_limit);
   }
 
   void drop_copy() {

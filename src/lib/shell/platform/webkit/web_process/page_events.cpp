@@ -92,24 +92,27 @@ JSCValue* first_bytes_of(JSCValue* bytes, guint64 size) {
   return view;
 }
 
-// The bytes of the sealed memory file as a view of the page's array, or false when the file
-// is not what the message says.
-bool read_memory_file(WebKitWebPage* page, WebKitUserMessage* message, guint64 size,
-                      JSCContext* context, JSCValue** array) {
+// The message's one descriptor when it is a sealed memory file of `size` bytes, else -1. The
+// caller closes it.
+int sealed_memory_file(WebKitUserMessage* message, guint64 size) {
   GUnixFDList* descriptors = webkit_user_message_get_fd_list(message);
-  if (!descriptors || g_unix_fd_list_get_length(descriptors) != 1) return false;
+  if (!descriptors || g_unix_fd_list_get_length(descriptors) != 1) return -1;
   const int fd = g_unix_fd_list_get(descriptors, 0, nullptr);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat facts {};
   const int seals = fcntl(fd, F_GET_SEALS);
   const bool sealed = seals >= 0 && (seals & F_SEAL_WRITE) && (seals & F_SEAL_SHRINK);
   if (!sealed || fstat(fd, &facts) != 0 || static_cast<guint64>(facts.st_size) != size) {
     close(fd);
-    return false;
+    return -1;
   }
-  JSCValue* bytes = event_bytes(page, context, size);
+  return fd;
+}
+
+// Copies the memory file's `size` bytes into the array's memory; closes the file.
+bool copy_memory_file(int fd, guint64 size, JSCValue* array) {
   gsize room = 0;
-  void* target = bytes ? jsc_value_typed_array_get_data(bytes, &room) : nullptr;
+  void* target = array ? jsc_value_typed_array_get_data(array, &room) : nullptr;
   bool copied = target && room >= size;
   if (copied && size > 0) {
     void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
@@ -120,7 +123,17 @@ bool read_memory_file(WebKitWebPage* page, WebKitUserMessage* message, guint64 s
     }
   }
   close(fd);
-  if (!copied) return false;
+  return copied;
+}
+
+// The bytes of the sealed memory file as a view of the page's array, or false when the file
+// is not what the message says.
+bool read_memory_file(WebKitWebPage* page, WebKitUserMessage* message, guint64 size,
+                      JSCContext* context, JSCValue** array) {
+  const int fd = sealed_memory_file(message, size);
+  if (fd < 0) return false;
+  JSCValue* bytes = event_bytes(page, context, size);
+  if (!copy_memory_file(fd, size, bytes)) return false;
   *array = first_bytes_of(bytes, size);
   return *array != nullptr;
 }
@@ -139,6 +152,25 @@ void deliver_data_url(WebKitWebPage* page, JSCContext* context, WebKitUserMessag
                        G_TYPE_STRING, key, G_TYPE_STRING, mime_type, JSC_TYPE_VALUE, array);
   }
   if (array) g_object_unref(array);
+}
+
+// The page keeps these bytes (a picture to show, say): they get an array of their own.
+void deliver_bytes(JSCContext* context, WebKitUserMessage* message, GVariant* parameters) {
+  const char* event = nullptr;
+  const char* text = nullptr;
+  const char* key = nullptr;
+  guint64 size = 0;
+  g_variant_get(parameters, kBytesEventFormat, &event, &text, &key, &size);
+  const int fd = sealed_memory_file(message, size);
+  if (fd < 0) return;
+  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+  const bool made = array && jsc_value_is_typed_array(array);
+  if (copy_memory_file(fd, size, made ? array : nullptr)) {
+    call_page_function(context, kDeliverBytesFunction, G_TYPE_STRING, event, G_TYPE_STRING, text,
+                       G_TYPE_STRING, key, JSC_TYPE_VALUE, array);
+  }
+  if (array) g_object_unref(array);
+  jsc_context_clear_exception(context);
 }
 
 // The array for the coming events is made now and its memory touched, so the first
@@ -175,16 +207,21 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   }
   const bool text_event = g_strcmp0(name, kTextEventMessage) == 0;
   const bool data_url_event = g_strcmp0(name, kDataUrlEventMessage) == 0;
-  if (!text_event && !data_url_event) return FALSE;
+  const bool bytes_event = g_strcmp0(name, kBytesEventMessage) == 0;
+  if (!text_event && !data_url_event && !bytes_event) return FALSE;
   // The shell checks the page before it sends; a navigation may have come in between.
   if (!is_own_page(page)) return TRUE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  const char* expected = text_event ? kTextEventType : kDataUrlEventType;
+  const char* expected = text_event       ? kTextEventType
+                         : data_url_event ? kDataUrlEventType
+                                          : kBytesEventType;
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(expected))) return TRUE;
   auto* context = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
   if (!context) return TRUE;
   if (text_event) {
     deliver_text(context, parameters);
+  } else if (bytes_event) {
+    deliver_bytes(context, message, parameters);
   } else {
     deliver_data_url(page, context, message, parameters);
   }
