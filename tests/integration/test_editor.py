@@ -6,12 +6,13 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from editor_support import (PREVIEW_SURFACE, EditorPage, XClient, drag_onto_main_area, js, open_as_returning_user,
                             open_editor, temp_dir, write_png)
 from harness import ARTIFACTS, AppTestCase, wait_until
-from pngread import decode_png
+from pngread import decode_png, pixel
 
 SHOTS = os.path.join(ARTIFACTS, "screenshots")
 PREVIEW = PREVIEW_SURFACE
@@ -147,6 +148,64 @@ class EditorOnTheRealApp(AppTestCase):
     def focus_main(self, app):
         xid = app.windows()["main"]["xid"]
         self.display.run("xdotool", "windowfocus", "--sync", str(xid), check=False)
+
+    def test_a_capture_is_first_shown_from_the_hosts_copy_of_its_pixels(self):
+        app, page = self.start_editor()
+        # A busy screen under the region: noise in a window of its own.
+        noise = os.path.join(self.files, "noise.ppm")
+        with open(noise, "wb") as out:
+            out.write(b"P6 1920 1080 255\n" + os.urandom(1920 * 1080 * 3))
+        viewer = subprocess.Popen(["display", "-immutable", "-geometry", "+0+0", "-borderwidth", "0", noise],
+                                  env=dict(os.environ, **self.display.env()), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (viewer.terminate(), viewer.wait(10)))
+        wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "noise"],
+                                          env=dict(os.environ, **self.display.env()),
+                                          capture_output=True).returncode == 0, what="the noise on screen")
+        time.sleep(0.5)  # and drawn
+        page.eval("""window.__copies = [];
+            await window.__LUMACREST__.listen("capture-display-copy", (p) => window.__copies.push({
+                width: p.width, height: p.height, pictureWidth: p.pictureWidth, pictureHeight: p.pictureHeight,
+                pixels: Array.from(p.pixels)}));
+            return true;""")
+        self.assertEqual(app.invoke("main", "start_capture"), {"ok": True, "value": None})
+        wait_until(lambda: app.windows()["capture"]["visible"], what="the overlay")
+        # Wider than the main window (1350 px): the copy is the picture scaled down.
+        region = {"x": 0, "y": 0, "w": 1600, "h": 300}
+        self.assertEqual(app.invoke("capture", "capture_region", region), {"ok": True, "value": None})
+        wait_until(lambda: page.preview_image(), what="the capture in the preview")
+        copy = wait_until(lambda: page.eval("return window.__copies[0] ?? null"), what="the copy")
+        self.assertEqual((copy["width"], copy["height"], copy["pictureWidth"], copy["pictureHeight"]),
+                         (1350, 253, 1600, 300))
+        # The preview shows that copy: the surface holds its size and its pixels.
+        shown = page.eval(f"""const s = document.querySelector({js(PREVIEW)});
+            const c = document.createElement("canvas"); c.width = s.width; c.height = s.height;
+            const ctx = c.getContext("2d"); ctx.drawImage(s, 0, 0);
+            return {{ width: s.width, height: s.height, pixels: Array.from(ctx.getImageData(0, 0, s.width, s.height).data) }};""")
+        self.assertEqual((shown["width"], shown["height"]), (1350, 253))
+        worst = max(abs(a - b) for a, b in zip(shown["pixels"], copy["pixels"]))
+        self.assertLessEqual(worst, 1, "the preview shows another picture than the host's copy")
+        # And the copy is the picture scaled: each of its pixels the mean of the picture's under it.
+        picture = decode_png(data_url_bytes(page.preview_image()))
+        self.assertEqual((picture["width"], picture["height"]), (1600, 300))
+        sx, sy = 1600 / 1350, 300 / 253
+        for ox, oy in [(0, 0), (1349, 252), (675, 126)] + [((i * 337) % 1350, (i * 91) % 253) for i in range(200)]:
+            sums, area = [0.0, 0.0, 0.0], 0.0
+            for y in range(int(oy * sy), min(300, int((oy + 1) * sy) + 1)):
+                cy = min((oy + 1) * sy, y + 1) - max(oy * sy, y)
+                for x in range(int(ox * sx), min(1600, int((ox + 1) * sx) + 1)):
+                    cx = min((ox + 1) * sx, x + 1) - max(ox * sx, x)
+                    if cx <= 0 or cy <= 0:
+                        continue
+                    p = pixel(picture, x, y)
+                    for k in range(3):
+                        sums[k] += cx * cy * p[k]
+                    area += cx * cy
+            got = copy["pixels"][(oy * 1350 + ox) * 4:(oy * 1350 + ox) * 4 + 4]
+            self.assertEqual(got[3], 255)
+            for k in range(3):
+                self.assertLessEqual(abs(got[k] - sums[k] / area), 1.01, f"copy pixel {ox},{oy}")
+        self.shot(page, "editor-host-copy.png")
 
     def test_captures_and_the_two_questions(self):
         app, page = self.start_editor()

@@ -53,7 +53,8 @@ TEST(PageCommandTable, ListsExactlyTheDispatchersCommands) {
 
 TEST(PageCommandTable, ListsExactlyTheEventsTheHostSends) {
   const std::set<std::string> sent = {host::kCaptureOverlayOpenEvent, host::kCaptureResultEvent,
-                                      host::kCaptureCancelledEvent, host::kQuitRequestedEvent};
+                                      host::kCaptureCancelledEvent, host::kQuitRequestedEvent,
+                                      host::kCaptureDisplayCopyEvent};
   EXPECT_EQ(table_keys(read_table(), "appEvents"), sent);
 }
 

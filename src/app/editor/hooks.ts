@@ -3,7 +3,7 @@
 
 import { useEffect, useMemo, useState, type RefObject } from "react";
 import { listen } from "../lib/desktop";
-import { prepareDisplayCopies } from "../lib/display";
+import { claimDisplayCopy, displayCopiesWork, prepareDisplayCopies, receiveDisplayCopy } from "../lib/display";
 import type { EditParams } from "../lib/edit/params";
 import { Autosave, historyFlags, type EditorAction, type History, type HistoryFlags } from "../lib/editor";
 import { onFlush, saveEditState, setCurrentCapture, storageKeys } from "../lib/storage";
@@ -83,10 +83,13 @@ export function useCaptureEvents(dispatch: (action: EditorAction) => void): void
     keep(
       listen("capture-result", (payload) => {
         const url = typeof payload?.url === "string" ? payload.url : "";
+        claimDisplayCopy(url);
         dispatch({ type: "captureResult", url, background: payload?.background === true });
       }),
     );
     keep(listen("capture-cancelled", () => dispatch({ type: "captureCancelled" })));
+    // The host's copy of each picture for the preview, where the preview shows copies.
+    if (displayCopiesWork()) keep(listen("capture-display-copy", receiveDisplayCopy));
     // A picture is about to come: its display copy's worker starts while the user drags.
     keep(listen("capture-overlay-open", () => prepareDisplayCopies()));
     return () => {

@@ -60,6 +60,22 @@ export interface CaptureResult {
   background: boolean;
 }
 
+/**
+ * The payload of "capture-display-copy", sent just ahead of a "capture-result": a copy of the
+ * picture for the preview, made by the host from the same pixels as its PNG. `pixels` holds
+ * the copy's RGBA rows, top first; `urlLength` and `urlEnd` (the data URL's length and its
+ * last characters) tell the picture it belongs to.
+ */
+export interface CaptureDisplayCopy {
+  width: number;
+  height: number;
+  pictureWidth: number;
+  pictureHeight: number;
+  urlLength: number;
+  urlEnd: string;
+  pixels: Uint8Array<ArrayBuffer>;
+}
+
 export interface WindowSize {
   width: number;
   height: number;
@@ -102,6 +118,7 @@ export interface DownloadFailed {
 export const appEvents = {
   "capture-overlay-open": event<null>(),
   "capture-result": event<CaptureResult>(),
+  "capture-display-copy": event<CaptureDisplayCopy>(),
   "capture-cancelled": event<null>(),
   "quit-requested": event<null>(),
 } as const;

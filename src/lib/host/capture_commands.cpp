@@ -5,6 +5,7 @@
 #include <string>
 
 #include "capture.hpp"
+#include "capture_display_copy.hpp"
 #include "capture_events.hpp"
 #include "shell/encoding/data_url.hpp"
 #include "windows.hpp"
@@ -34,34 +35,41 @@ shell::Error logged_failure(const char* fixed_text, const shell::Error& detail) 
   return shell::make_error(fixed_text);
 }
 
-// Blocking pool.
-shell::Result<shell::PngBytes> capture_area_worker(shell::ScreenCapture& capture, Region region) {
+// Blocking pool. The picture comes with its display copy for the preview (`copy_limit`).
+shell::Result<shell::ScreenPicture> capture_area_worker(shell::ScreenCapture& capture,
+                                                        Region region, uint32_t copy_limit) {
   auto screen = capture.screen_at_point(0, 0);
   if (!screen) return shell::make_error(kNoPrimaryScreen);
-  auto png = capture.capture_area(*screen, region.x, region.y, region.w, region.h);
-  if (!png) return logged_failure(kAreaFailed, png.error());
-  return png;
+  auto picture =
+      capture.capture_area_with_copy(*screen, region.x, region.y, region.w, region.h, copy_limit);
+  if (!picture) return logged_failure(kAreaFailed, picture.error());
+  return picture;
 }
 
-shell::Result<shell::PngBytes> capture_region_task(shell::ScreenCapture& capture, Region region) {
-  return capture_area_worker(capture, region);
+shell::Result<shell::ScreenPicture> capture_region_task(shell::ScreenCapture& capture,
+                                                        Region region, uint32_t copy_limit) {
+  return capture_area_worker(capture, region, copy_limit);
 }
 
-shell::Result<shell::PngBytes> capture_fullscreen_task(shell::ScreenCapture& capture) {
+shell::Result<shell::ScreenPicture> capture_fullscreen_task(shell::ScreenCapture& capture,
+                                                            uint32_t copy_limit) {
   auto screen = capture.screen_at_point(0, 0);
   if (!screen) return shell::make_error(kNoPrimaryScreen);
-  auto png = capture.capture_screen(*screen);
-  if (!png) return logged_failure(kScreenFailed, png.error());
-  return png;
+  auto picture = capture.capture_screen_with_copy(*screen, copy_limit);
+  if (!picture) return logged_failure(kScreenFailed, picture.error());
+  return picture;
 }
 
 // Steps shared by both capture commands once the blocking work has been awaited.
 shell::Result<shell::ReplyValue> hand_over(shell::AppHandle& app,
-                                           shell::Result<shell::PngBytes> png) {
-  if (!png) return png.error();
+                                           shell::Result<shell::ScreenPicture> picture) {
+  if (!picture) return picture.error();
   // The picture's bytes are the data URL: its base64 text is made only where a reader
   // needs it as text.
-  auto finished = finish_capture(app, shell::make_data_url(kPngMimeType, std::move(png.value())));
+  shell::DataUrl url = shell::make_data_url(kPngMimeType, std::move(picture.value().png));
+  // The copy goes first, so that the page has it at hand when the picture comes.
+  offer_display_copy(app, std::move(picture.value().display_copy), url);
+  auto finished = finish_capture(app, std::move(url));
   if (!finished) return finished.error();
   return shell::ReplyValue(nullptr);
 }
@@ -86,8 +94,9 @@ shell::Result<shell::ReplyValue> capture_region_body(shell::TaskCall& call) {
 
   const Region region{x.value(), y.value(), w.value(), h.value()};
   shell::ScreenCapture& capture = call.app().screen_capture();
-  return hand_over(call.app(), call.blocking([&capture, region] {
-    return capture_region_task(capture, region);
+  const uint32_t copy_limit = display_copy_limit(call.app());
+  return hand_over(call.app(), call.blocking([&capture, region, copy_limit] {
+    return capture_region_task(capture, region, copy_limit);
   }));
 }
 
@@ -97,8 +106,10 @@ shell::Result<shell::ReplyValue> capture_fullscreen_body(shell::TaskCall& call) 
   if (auto hidden = hide_floating(call.app()); !hidden) return hidden.error();
   wait_until_hidden_windows_are_off_screen(call.app());
   shell::ScreenCapture& capture = call.app().screen_capture();
-  return hand_over(call.app(),
-                   call.blocking([&capture] { return capture_fullscreen_task(capture); }));
+  const uint32_t copy_limit = display_copy_limit(call.app());
+  return hand_over(call.app(), call.blocking([&capture, copy_limit] {
+    return capture_fullscreen_task(capture, copy_limit);
+  }));
 }
 
 shell::Result<shell::ReplyValue> cancel_capture_body(shell::TaskCall& call) {

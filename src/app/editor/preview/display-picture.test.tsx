@@ -111,6 +111,16 @@ describe("DisplayPicture", () => {
     expect(onShown).toHaveBeenCalledTimes(1);
   });
 
+  it("keeps a copy that stands in for a larger limit until a zoom asks past it", async () => {
+    // The host's copy of a capture: 1350 px for the window, standing in for a limit of 2700.
+    const { update } = mount(first, 2000);
+    await answer(0, { bitmap: bitmap(1350, 759), width: 3840, height: 2160, servesLimit: 2700 });
+    update(first, 2700);
+    expect(asked).toHaveLength(1);
+    update(first, 2701);
+    expect(asked.map((a) => a.limit)).toEqual([2000, 2701]);
+  });
+
   it("shows nothing for a picture that cannot be decoded, and lets the last copy go", async () => {
     const { onShown, update } = mount(first, 2000);
     await answer(0, { bitmap: bitmap(20, 10), width: 20, height: 10 });

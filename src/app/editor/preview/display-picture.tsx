@@ -26,6 +26,8 @@ interface Shown {
   image: string;
   /** The copy's longest side (0: none). */
   copyLongest: number;
+  /** The largest limit the copy stands in for. */
+  servesLimit: number;
   naturalLongest: number;
 }
 
@@ -69,7 +71,7 @@ function CopyPicture({ image, limit, style, label, onShown, surfaceRef }: Displa
     if (!(limit > 0)) return;
     const current = shown.current;
     const samePicture = current?.image === image;
-    if (samePicture && (current.copyLongest >= current.naturalLongest || current.copyLongest >= limit)) return;
+    if (samePicture && (current.copyLongest >= current.naturalLongest || current.servesLimit >= limit)) return;
     const request = ++latest.current;
     void makeDisplayCopy(image, limit).then((made) => {
       const surface = canvas.current;
@@ -81,7 +83,7 @@ function CopyPicture({ image, limit, style, label, onShown, surfaceRef }: Displa
       if (!made || !ctx) {
         made?.bitmap.close();
         ctx?.transferFromImageBitmap(null);
-        shown.current = { image, copyLongest: 0, naturalLongest: 0 };
+        shown.current = { image, copyLongest: 0, servesLimit: 0, naturalLongest: 0 };
         delete surface.dataset.naturalWidth;
         delete surface.dataset.naturalHeight;
         surface.picture = image;
@@ -99,7 +101,12 @@ function CopyPicture({ image, limit, style, label, onShown, surfaceRef }: Displa
       surface.dataset.naturalWidth = String(made.width);
       surface.dataset.naturalHeight = String(made.height);
       surface.picture = image;
-      shown.current = { image, copyLongest, naturalLongest: Math.max(made.width, made.height) };
+      shown.current = {
+        image,
+        copyLongest,
+        servesLimit: made.servesLimit ?? copyLongest,
+        naturalLongest: Math.max(made.width, made.height),
+      };
       if (!samePicture) {
         onShownRef.current?.(surface, made.width, made.height);
         pictureShown();

@@ -3,6 +3,7 @@
 // recognition; only the screen gets the copy.
 
 import type { CopyReply, CopyRequest } from "./display-worker";
+import { takeDisplayCopy } from "./host-copy";
 import { makeCopy, type MadeCopy } from "./make-copy";
 import { releaseFreedMemorySoon } from "../memory/release";
 
@@ -100,9 +101,16 @@ function displayWorker(): Worker | null {
 
 /**
  * A display copy of the picture with its longest side at most `limit`, or null when the picture
- * cannot be decoded. The caller owns the bitmap: it closes it, or hands it to a canvas.
+ * cannot be decoded. A captured picture's first copy is the one the host made for it (sized for
+ * the main window, so it may be larger). The caller owns the bitmap: it closes it, or hands it
+ * to a canvas.
  */
 export async function makeDisplayCopy(dataUrl: string, limit: number): Promise<MadeCopy | null> {
+  const fromHost = takeDisplayCopy(dataUrl);
+  if (fromHost) {
+    const made = await fromHost;
+    if (made) return made;
+  }
   const helper = displayWorker();
   if (helper) {
     clearTimeout(idleTimer);

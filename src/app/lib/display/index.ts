@@ -2,3 +2,4 @@ export { displayCopiesWork, makeDisplayCopy, prepareDisplayCopies, type MadeCopy
 export { displayLimit, displaySize, sharperLimit } from "./size";
 export { displaySurfaceAttribute, withFullPicture } from "./surface";
 export { afterPictureShown, pictureShown } from "./shown";
+export { claimDisplayCopy, receiveDisplayCopy } from "./host-copy";

@@ -9,6 +9,12 @@ export interface MadeCopy {
   /** The picture's own size. */
   width: number;
   height: number;
+  /**
+   * The largest limit the copy stands in for: its own longest side when absent. The host's copy
+   * of a capture is made for the window the preview lies in, so it has every pixel the preview
+   * shows at the fit; it stands in for twice its size, as a copy made here for the preview would.
+   */
+  servesLimit?: number;
 }
 
 /** null when the picture cannot be decoded. */
