@@ -99,6 +99,11 @@ TEST(DisplayCopy, EveryPixelIsTheMeanOfThePicturesPixelsUnderIt) {
       worst = std::max(worst, std::abs(copy.rgba[i] - static_cast<int>(std::lround(expected[i]))));
     }
     EXPECT_LE(worst, 1) << c.width << "x" << c.height << " at " << c.limit;
+    // Rows shared among threads come out the same, whatever the split.
+    for (unsigned threads : {2u, 3u, 64u}) {
+      EXPECT_EQ(shell::make_display_copy(view, c.limit, threads).rgba, copy.rgba)
+          << c.width << "x" << c.height << " at " << c.limit << " on " << threads << " threads";
+    }
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace shell {
 namespace {
@@ -64,26 +67,19 @@ CopySize display_copy_size(uint32_t width, uint32_t height, uint32_t limit) {
   return {side(width), side(height)};
 }
 
-DisplayCopy make_display_copy(const PixelView& image, uint32_t limit) {
-  const CopySize size = display_copy_size(image.width, image.height, limit);
-  DisplayCopy copy;
-  if (size.width == 0 || !image.pixels) return copy;
-  copy.width = size.width;
-  copy.height = size.height;
-  copy.picture_width = image.width;
-  copy.picture_height = image.height;
-  copy.rgba.resize(std::size_t{size.width} * size.height * 4);
-  const Axis across = axis_weights(image.width, size.width);
-  const Axis down = axis_weights(image.height, size.height);
+namespace {
+
+// Copy rows [first, last) of `copy`.
+void copy_rows(const PixelView& image, const Axis& across, const Axis& down, DisplayCopy& copy,
+               uint32_t first, uint32_t last) {
   const PixelLayout& layout = image.layout;
   const int offsets[4] = {layout.red, layout.green, layout.blue, layout.alpha};
-
   // The picture's rows under one copy row are summed down first (every byte of a row in one
   // plain loop, padding bytes included), then that sum is averaged across.
   const std::size_t row_bytes = std::size_t{image.width} * 4;
   std::vector<uint32_t> column_sums(row_bytes);
   constexpr uint32_t kHalf = 1u << (2 * kWeightBits - 1);
-  for (uint32_t oy = 0; oy < size.height; ++oy) {
+  for (uint32_t oy = first; oy < last; ++oy) {
     const Span& rows = down.spans[oy];
     uint32_t* sums = column_sums.data();
     for (uint32_t r = 0; r < rows.count; ++r) {
@@ -95,8 +91,8 @@ DisplayCopy make_display_copy(const PixelView& image, uint32_t limit) {
         for (std::size_t i = 0; i < row_bytes; ++i) sums[i] += weight * source[i];
       }
     }
-    uint8_t* out = copy.rgba.data() + std::size_t{oy} * size.width * 4;
-    for (uint32_t ox = 0; ox < size.width; ++ox, out += 4) {
+    uint8_t* out = copy.rgba.data() + std::size_t{oy} * copy.width * 4;
+    for (uint32_t ox = 0; ox < copy.width; ++ox, out += 4) {
       const Span& columns = across.spans[ox];
       uint32_t acc[4] = {0, 0, 0, 0};
       const uint32_t* pixel = sums + 4 * std::size_t{columns.first};
@@ -116,6 +112,40 @@ DisplayCopy make_display_copy(const PixelView& image, uint32_t limit) {
       }
     }
   }
+}
+
+}  // namespace
+
+DisplayCopy make_display_copy(const PixelView& image, uint32_t limit, unsigned threads) {
+  const CopySize size = display_copy_size(image.width, image.height, limit);
+  DisplayCopy copy;
+  if (size.width == 0 || !image.pixels) return copy;
+  copy.width = size.width;
+  copy.height = size.height;
+  copy.picture_width = image.width;
+  copy.picture_height = image.height;
+  copy.rgba.resize(std::size_t{size.width} * size.height * 4);
+  const Axis across = axis_weights(image.width, size.width);
+  const Axis down = axis_weights(image.height, size.height);
+  // Bands of rows, one a thread; the first on this one. A thread that cannot start leaves its
+  // band to this one.
+  const unsigned bands = std::clamp(threads, 1u, std::max(1u, size.height));
+  std::vector<std::thread> helpers;
+  std::vector<std::pair<uint32_t, uint32_t>> left_over;
+  auto band = [&](unsigned b) {
+    return std::pair<uint32_t, uint32_t>(size.height * b / bands, size.height * (b + 1) / bands);
+  };
+  for (unsigned b = 1; b < bands; ++b) {
+    const auto [first, last] = band(b);
+    try {
+      helpers.emplace_back([&, first, last] { copy_rows(image, across, down, copy, first, last); });
+    } catch (const std::system_error&) {
+      left_over.emplace_back(first, last);
+    }
+  }
+  copy_rows(image, across, down, copy, band(0).first, band(0).second);
+  for (const auto& [first, last] : left_over) copy_rows(image, across, down, copy, first, last);
+  for (std::thread& helper : helpers) helper.join();
   return copy;
 }
 

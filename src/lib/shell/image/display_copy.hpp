@@ -17,6 +17,7 @@ CopySize display_copy_size(uint32_t width, uint32_t height, uint32_t limit);
 
 // Each copy pixel is the average of the picture's pixels under it (area weighted where a copy
 // pixel's edge falls inside a picture pixel). Empty for an empty picture or a limit of 0.
-DisplayCopy make_display_copy(const PixelView& image, uint32_t limit);
+// `threads` share the rows (the calling one among them).
+DisplayCopy make_display_copy(const PixelView& image, uint32_t limit, unsigned threads = 1);
 
 }  // namespace shell

@@ -14,6 +14,10 @@
 namespace shell {
 namespace {
 
+// Threads that make a display copy beside the encoder's: on a busy machine one alone would
+// often finish after the PNG and hold up the hand-over.
+constexpr unsigned kCopyThreads = 2;
+
 // Calls come from the blocking pool, several at a time: one lock covers the connection,
 // the shared segment (the picture is encoded straight from it) and the encoder buffers,
 // so the connection is only ever used by one thread at a time (libX11 1.8 also turns on
@@ -114,10 +118,11 @@ class ServerCopyCapture final : public X11ScreenCapture {
     if (copy_limit > 0) {
       try {
         copier = std::thread([&picture, &pixels, copy_limit] {
-          picture.display_copy = make_display_copy(pixels, copy_limit);
+          picture.display_copy = make_display_copy(pixels, copy_limit, kCopyThreads);
         });
       } catch (const std::system_error&) {
-        picture.display_copy = make_display_copy(pixels, copy_limit);  // no thread to spare
+        // No thread to spare: made before the encoding, on this one.
+        picture.display_copy = make_display_copy(pixels, copy_limit, kCopyThreads);
       }
     }
     auto png = encoder_.encode(pixels);
