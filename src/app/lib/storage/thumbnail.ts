@@ -26,10 +26,10 @@ interface Remembered {
 const memo: Remembered[] = [];
 
 /**
- * Two independent 32-bit hashes of every character: two different pictures of the same length
- * agree on both once in about 2^64.
+ * Two differently mixed 32-bit hashes of every character: two different pictures of one length
+ * practically never agree on both. A 4K picture's data URL takes 6 to 17 ms, once per picture.
  */
-export function fingerprintOf(text: string): string {
+function fingerprintOf(text: string): string {
   let a = 0x811c9dc5 | 0;
   let b = 0x9747b28c | 0;
   for (let i = 0; i < text.length; i++) {
