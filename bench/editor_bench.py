@@ -2,9 +2,10 @@
 """The editor with a 4K screen, taken as a user takes pictures: over a busy desktop, the overlay
 opened from the editor on screen, a region dragged on it with the mouse (xdotool), the picture
 landing in the editor in front.
-First the memory (PSS) of the app and its web processes: at start, after the first capture and
-after 30 in one session, each read once the app has been idle a while; nothing is read out of the
-page meanwhile. --trace prints it after every capture, by process and by kind of mapping.
+First the memory (PSS, and beside it the private pages) of the app and its web processes: at
+start, after the first capture and after 30 in one session, each read once the app has been idle
+a while; nothing is read out of the page meanwhile. --trace prints it after every capture, by
+process and by kind of mapping.
 Then a few more captures, timed from the button's release to the picture painted in the preview,
 found in reads of the root window (bench/screen_watch); then the same pictures handed as PNG data
 URLs to a bare WebKitGTK view (bench/bare_picture), timed the same way in the same run.
@@ -34,15 +35,25 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 WIDTH, HEIGHT = 3840, 2160
 
 
-def pss_kib(pids):
+def rollup_kib(pids, fields):
     total = 0
     for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as f:
-                total += sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+                total += sum(int(line.split()[1]) for line in f if line.startswith(fields))
         except OSError:
             pass
     return total
+
+
+def pss_kib(pids):
+    return rollup_kib(pids, ("Pss:",))
+
+
+def uss_kib(pids):
+    """Memory only these processes hold (private pages): unlike PSS, other processes mapping the
+    same libraries do not change it."""
+    return rollup_kib(pids, ("Private_Clean:", "Private_Dirty:"))
 
 
 def process_name(pid):
@@ -170,6 +181,7 @@ def main():
         wait_until(editor_shown, what="the editor")
         wait_idle(app.process.pid)
         start_pss = pss_kib(descendants(app.process.pid))
+        start_uss = uss_kib(descendants(app.process.pid))
         others_start = len(other_web_processes(set(descendants(app.process.pid))))
         releases = app.eval("main", "return typeof window.__LUMACREST_RELEASE_MEMORY__ === 'function';")
 
@@ -212,11 +224,14 @@ def main():
                 total, each = settled_pss(app)
                 if pss_first is None:
                     pss_first, others_first = total, len(other_web_processes(set(descendants(app.process.pid))))
+                    uss_first = uss_kib([pid for pid, _ in each])
                 if options.trace:
                     print(f"after capture {run + 1}: {total / 1024:.0f} MB (" + ", ".join(
                         f"{process_name(pid)} {kib / 1024:.0f}" for pid, kib in each) + "); web process by kind: " +
                         ", ".join(f"{k} {v / 1024:.0f}" for k, v in sorted(web_kinds(each).items())), flush=True)
         pss_last, each = settled_pss(app)
+        uss_each = {pid: uss_kib([pid]) for pid, _ in each}
+        uss_last = sum(uss_each.values())
         kinds_last = web_kinds(each)
         others_last = len(other_web_processes(set(descendants(app.process.pid))))
         # Only now: reading the stored list pulls tens of megabytes into the page.
@@ -269,17 +284,21 @@ def main():
         print(f"bare WebKitGTK view, the same PNG given as a data URL, to the picture painted: median "
               f"{bare_paint:.0f} ms (all: {', '.join(f'{t:.0f}' for t in bare_times)})")
         print(f"preview / bare view: {paint / bare_paint:.2f} (goal: at most 0.85)")
-        print("memory (PSS; it reads low while other WebKit web processes run, so their count is beside each):")
+        print("memory (PSS; it reads low while other WebKit web processes run, so their count is beside each; "
+              "private: the pages only that process holds, which others do not change):")
         for pid, kib in each:
-            print(f"  {process_name(pid)} ({pid}) after {options.captures} captures: {kib / 1024:.0f} MB")
+            print(f"  {process_name(pid)} ({pid}) after {options.captures} captures: {kib / 1024:.0f} MB, "
+                  f"private {uss_each[pid] / 1024:.0f} MB")
         print(f"  web processes after {options.captures} captures by kind of mapping: " +
               ", ".join(f"{k} {v / 1024:.0f} MB" for k, v in sorted(kinds_last.items())))
         print(f"  the app at start, editor shown on a 4K screen: {start_pss / 1024:.0f} MB "
-              f"(goal: under 300 MB; other web processes: {others_start})")
-        print(f"  the app after the first capture: {pss_first / 1024:.0f} MB (other web processes: {others_first})")
+              f"(goal: under 300 MB; other web processes: {others_start}); private {start_uss / 1024:.0f} MB")
+        print(f"  the app after the first capture: {pss_first / 1024:.0f} MB (other web processes: {others_first}); "
+              f"private {uss_first / 1024:.0f} MB")
         print(f"  the app after {options.captures} captures: {pss_last / 1024:.0f} MB "
               f"= {pss_last / pss_first:.2f} x after the first (goal: at most 1.25 x, and under 400 MB; "
-              f"other web processes: {others_last})")
+              f"other web processes: {others_last}); private {uss_last / 1024:.0f} MB "
+              f"= {uss_last / uss_first:.2f} x")
     finally:
         for helper in (bare, watcher, desktop):
             if helper:

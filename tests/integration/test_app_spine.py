@@ -6,7 +6,7 @@ import re
 import subprocess
 import unittest
 
-from harness import App, AppTestCase, wait_until
+from harness import App, AppTestCase, child_processes, wait_until
 
 POLICY = ("default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
           "script-src 'self' 'unsafe-inline'; object-src 'none'; base-uri 'self'; frame-src 'none'")
@@ -336,6 +336,26 @@ class MemoryRelease(AppTestCase):
         app.eval("main", "window.__LUMACREST_RELEASE_MEMORY__(); return true;")
         for label in ("main", "floating"):
             self.assertIs(app.eval(label, "return window.__probe.deref() === undefined;"), True, label)
+
+    def test_the_web_processes_give_freed_blocks_back_and_a_users_allocator_setting_is_kept(self):
+        def allocator_settings(pid):
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                pairs = (item.decode().split("=", 1) for item in f.read().split(b"\0") if b"=" in item)
+                return {k: v for k, v in pairs if k.startswith("MALLOC_")}
+
+        fixed = {"MALLOC_MMAP_THRESHOLD_": "1048576", "MALLOC_TRIM_THRESHOLD_": "1048576"}
+        users = {"MALLOC_MMAP_THRESHOLD_": "65536"}
+        for given, expected in (({}, fixed), (users, {**fixed, **users})):
+            with self.subTest(given=given):
+                app = self.start_app(extra_env=given)
+                try:
+                    for prefix in ("WebKitWebProces", "WebKitNetworkPr"):
+                        pids = child_processes(app, prefix)
+                        self.assertTrue(pids, prefix)
+                        for pid in pids:
+                            self.assertEqual(allocator_settings(pid), expected, prefix)
+                finally:
+                    app.stop()  # before the next start, which would hand over to this one
 
 if __name__ == "__main__":
     unittest.main()

@@ -101,10 +101,42 @@ describe("lists", () => {
     expect(readList("lumacrest_templates")).toEqual([]);
   });
 
-  it("round-trips and parses anew on every read", () => {
-    writeList("lumacrest_templates", [{ id: "a" }]);
-    const first = readList<{ id: string }>("lumacrest_templates");
-    first.push({ id: "b" });
-    expect(readList("lumacrest_templates")).toEqual([{ id: "a" }]);
+  it("round-trips, and every read is a list of its own", () => {
+    const written = [{ id: "a", tags: ["x"] }];
+    writeList("lumacrest_templates", written);
+    written[0]!.tags.push("changed after the write");
+    const first = readList<{ id: string; tags: string[] }>("lumacrest_templates");
+    first.push({ id: "b", tags: [] });
+    first[0]!.id = "changed by a reader";
+    first[0]!.tags.push("y");
+    expect(readList("lumacrest_templates")).toEqual([{ id: "a", tags: ["x"] }]);
+    expect(JSON.parse(localStorage.getItem("lumacrest_templates")!)).toEqual([{ id: "a", tags: ["x"] }]);
+  });
+
+  it("keeps a list's records, not its text: the text is parsed once, on the first read", () => {
+    localStorage.setItem("lumacrest_edits", JSON.stringify([{ id: "stored" }]));
+    const parse = vi.spyOn(JSON, "parse");
+    readList("lumacrest_edits");
+    expect(readList("lumacrest_edits")).toEqual([{ id: "stored" }]);
+    expect(parse).toHaveBeenCalledTimes(1);
+    writeList("lumacrest_edits", [{ id: "written" }, { id: "stored" }]);
+    expect(readList("lumacrest_edits")).toEqual([{ id: "written" }, { id: "stored" }]);
+    expect(parse).toHaveBeenCalledTimes(1);
+    // Its text is still there for those who read the key as text.
+    expect(readStorage("lumacrest_edits")).toBe('[{"id":"written"},{"id":"stored"}]');
+  });
+
+  it("reads a written list back as its JSON text would give it", () => {
+    class Stamp {
+      toJSON() {
+        return "stamped";
+      }
+    }
+    const odd = [{ id: "a", gone: undefined, nan: NaN, far: Infinity, holes: [undefined, () => 1], when: new Stamp() }];
+    writeList("lumacrest_mocks", odd);
+    const expected: unknown = JSON.parse(JSON.stringify(odd));
+    expect(readList("lumacrest_mocks")).toStrictEqual(expected);
+    clearStorageCache();
+    expect(readList("lumacrest_mocks")).toStrictEqual(expected);
   });
 });

@@ -8,13 +8,58 @@
 // renders: reads stay synchronous, writes land in the cache at once and in the store shortly
 // after. A write the store refuses is logged, the cache goes back to the last value kept, and the
 // writer learns of it through the promise `writeStorage` returns.
+//
+// A list is cached as its parsed records once it has been read or written as a list, not as its
+// text: with 30 captures the text is tens of megabytes, and the page would otherwise hold it
+// beside the parsed list the editor shows. Readers get a copy of the records that shares their
+// strings (the pictures), so the pictures are in memory once.
 
 import { localStore } from "../settings";
 import { mergeStoredValues } from "./merge";
 import { trackWrite } from "./pending-writes";
 
-/** null stands for a key that was missing at its last read. */
-const cache = new Map<string, string | null>();
+/** A list kept as its records; readers get copies (`copyRecords`). */
+class ParsedList {
+  constructor(readonly items: readonly unknown[]) {}
+}
+
+/** The text, or the parsed list; null stands for a key that was missing at its last read. */
+type Entry = string | null | ParsedList;
+
+const cache = new Map<string, Entry>();
+
+function entryText(entry: Entry): string | null {
+  return entry instanceof ParsedList ? JSON.stringify(entry.items) : entry;
+}
+
+/**
+ * What JSON.parse would give for the value's JSON text, made without the text: its objects and
+ * arrays are new, its strings the same. A reader may change what it gets without changing the
+ * cache, and the pictures are not copied.
+ */
+function copyRecords(value: unknown): unknown {
+  const json = jsonValue(value);
+  if (Array.isArray(json)) return json.map((element) => copyRecords(jsonValue(element) ?? null));
+  if (json !== null && typeof json === "object") {
+    const out: Record<string, unknown> = {};
+    for (const [key, field] of Object.entries(json)) {
+      const kept = jsonValue(field);
+      if (kept !== undefined) out[key] = copyRecords(kept);
+    }
+    return out;
+  }
+  return json;
+}
+
+/** The value as JSON text stands for it; undefined where JSON leaves it out. */
+function jsonValue(value: unknown): unknown {
+  if (value !== null && typeof value === "object" && typeof (value as { toJSON?: unknown }).toJSON === "function") {
+    return jsonValue((value as { toJSON: () => unknown }).toJSON());
+  }
+  if (typeof value === "number") return Number.isFinite(value) ? value : null;
+  if (value === undefined || typeof value === "function" || typeof value === "symbol") return undefined;
+  return value;
+}
 
 /** Bumped by every write and removal of a key: a slow write that was overtaken can tell. */
 const generations = new Map<string, number>();
@@ -25,6 +70,10 @@ function storage(): Storage | null {
 
 /** The cached value, else the stored one (cached, absence included); null when absent. */
 export function readStorage(key: string): string | null {
+  return entryText(readEntry(key));
+}
+
+function readEntry(key: string): Entry {
   if (cache.has(key)) return cache.get(key)!;
   if (isDurable(key)) return null;
   const store = storage();
@@ -40,21 +89,56 @@ export function readStorage(key: string): string | null {
 }
 
 /**
+ * The list stored under the key, parsed (see `readList`), or null when the text is missing or is
+ * no JSON list. The cache keeps the parsed records from then on in place of the text.
+ */
+export function readParsedList(key: string): unknown[] | null {
+  const entry = readEntry(key);
+  if (entry instanceof ParsedList) return copyRecords(entry.items) as unknown[];
+  if (!entry) return null;
+  let value: unknown;
+  try {
+    value = JSON.parse(entry);
+  } catch {
+    return null;
+  }
+  if (!Array.isArray(value)) return null;
+  const parsed = new ParsedList(value);
+  // Only when nothing replaced the text meanwhile; the last kept value is then this text too.
+  if (cache.get(key) === entry) cache.set(key, parsed);
+  if (kept.get(key) === entry) kept.set(key, parsed);
+  return copyRecords(value) as unknown[];
+}
+
+/**
+ * Writes the list as JSON text and caches its records (a copy: the caller may go on changing
+ * its own); resolves like `writeStorage`.
+ */
+export function writeParsedList(key: string, list: readonly unknown[]): Promise<boolean> {
+  return writeEntry(key, JSON.stringify(list), new ParsedList(copyRecords(list) as unknown[]));
+}
+
+/**
  * Writes the text and caches it; resolves to whether it was kept. A write that fails (a full
  * storage above all) is logged: the stored value and its cache entry stay as they were.
  */
 export function writeStorage(key: string, value: string): Promise<boolean> {
+  return writeEntry(key, value, value);
+}
+
+/** Writes the text; the cache holds `entry` for it (the text itself, or its parsed list). */
+function writeEntry(key: string, text: string, entry: Entry): Promise<boolean> {
   bumpGeneration(key);
-  if (durable && durableKeys.has(key)) return writeDurable(durable, key, value);
+  if (durable && durableKeys.has(key)) return writeDurable(durable, key, text, entry);
   try {
     const store = storage();
     if (!store) throw new Error("local storage unavailable");
-    store.setItem(key, value);
+    store.setItem(key, text);
   } catch (error) {
     console.warn(`[storage] quota exceeded for ${key}:`, error);
     return Promise.resolve(false);
   }
-  cache.set(key, value);
+  cache.set(key, entry);
   return Promise.resolve(true);
 }
 
@@ -98,7 +182,7 @@ export interface DurableStore {
 let durable: DurableStore | null = null;
 const durableKeys = new Set<string>();
 /** The last value the durable store confirmed for each key (null: absent). */
-const kept = new Map<string, string | null>();
+const kept = new Map<string, Entry>();
 /** Counts writes per key, so that a failed write reverts the cache only when nothing came after it. */
 const writes = new Map<string, number>();
 
@@ -112,12 +196,13 @@ function nextWrite(key: string): number {
   return n;
 }
 
-function writeDurable(backend: DurableStore, key: string, value: string): Promise<boolean> {
+function writeDurable(backend: DurableStore, key: string, text: string, entry: Entry): Promise<boolean> {
   const write = nextWrite(key);
-  cache.set(key, value);
-  return trackWrite(backend.put(key, value)).then(
+  cache.set(key, entry);
+  // The store takes its own copy of the text at once: nothing here holds it once this returns.
+  return trackWrite(backend.put(key, text)).then(
     () => {
-      kept.set(key, value);
+      kept.set(key, entry);
       return true;
     },
     (error: unknown) => {

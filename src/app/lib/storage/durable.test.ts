@@ -11,6 +11,7 @@ import {
   type DurableStore,
 } from "./cache";
 import { storageKeys } from "./keys";
+import { readList, writeList } from "./lists";
 import { pictureKeys } from "./picture-db";
 import { addCapture, addEdit, StorageWriteError } from "./records";
 
@@ -93,6 +94,24 @@ describe("picture keys in the durable store", () => {
     expect(readStorage(storageKeys.mocks)).toBe("lost"); // seen at once by the page
     expect(await pending).toBe(false);
     expect(readStorage(storageKeys.mocks)).toBe("kept");
+  });
+
+  it("a refused list write goes back to the list kept, whether it was last read as text or as a list", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const stored = [{ id: "kept", dataUrl: "data:kept", timestamp: 1 }];
+    db.data.set(storageKeys.captures, JSON.stringify(stored));
+    await attachDurableStore(db, pictureKeys);
+    expect(readList(storageKeys.captures)).toEqual(stored);
+    db.refuse = true;
+    expect(await writeList(storageKeys.captures, [{ id: "lost" }, ...stored])).toBe(false);
+    expect(readList(storageKeys.captures)).toEqual(stored);
+    db.refuse = false;
+    expect(await writeList(storageKeys.edits, [{ id: "e1" }])).toBe(true);
+    db.refuse = true;
+    expect(await writeList(storageKeys.edits, [{ id: "e2" }, { id: "e1" }])).toBe(false);
+    expect(readList(storageKeys.edits)).toEqual([{ id: "e1" }]);
+    expect(readStorage(storageKeys.edits)).toBe('[{"id":"e1"}]');
+    expect(JSON.parse(db.data.get(storageKeys.edits)!)).toEqual([{ id: "e1" }]);
   });
 
   it("a failed write does not undo a later one that worked", async () => {

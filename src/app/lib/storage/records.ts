@@ -4,7 +4,7 @@
 import { editParamKeys, type EditParams } from "../edit/params";
 import { claimKey, isLatestClaim, removeStorage, writeStorage } from "./cache";
 import { captureListLimit, storageKeys } from "./keys";
-import { readList } from "./lists";
+import { readList, writeList } from "./lists";
 import { downscaleToJpeg } from "./thumbnail";
 import { queueTileThumbnail } from "./tile-thumbnails";
 
@@ -77,6 +77,10 @@ async function mustWrite(key: string, text: string): Promise<void> {
   if (!(await writeStorage(key, text))) throw new StorageWriteError(key);
 }
 
+async function mustWriteList<T>(key: string, list: readonly T[]): Promise<void> {
+  if (!(await writeList(key, list))) throw new StorageWriteError(key);
+}
+
 function newId(): string {
   return crypto.randomUUID();
 }
@@ -105,7 +109,7 @@ export async function addCapture(
   if (truncated) {
     console.warn(`Captures truncated to ${captureListLimit} (dropped ${list.length - captureListLimit} oldest)`);
   }
-  const saved = await writeStorage(storageKeys.captures, JSON.stringify(list.slice(0, captureListLimit)));
+  const saved = await writeList(storageKeys.captures, list.slice(0, captureListLimit));
   if (saved) queueTileThumbnail(item);
   return { item, truncated, saved };
 }
@@ -135,7 +139,7 @@ export async function addEdit(
     ["id", "dataUrl", "previewUrl", "originalDataUrl", "editParams", "timestamp"],
   );
   const list = prepend(storageKeys.edits, item);
-  await mustWrite(storageKeys.edits, JSON.stringify(list));
+  await mustWriteList(storageKeys.edits, list);
   queueTileThumbnail(item);
   return item;
 }
@@ -155,7 +159,7 @@ export async function addMock(
     ["id", "dataUrl", "previewUrl", "timestamp", "mockupDevice", "mockupColor"],
   );
   const list = prepend(storageKeys.mocks, item);
-  await mustWrite(storageKeys.mocks, JSON.stringify(list));
+  await mustWriteList(storageKeys.mocks, list);
   queueTileThumbnail(item);
   return item;
 }
@@ -175,7 +179,7 @@ export async function addTemplate(
     timestamp: Date.now(),
   };
   const list = prepend(storageKeys.templates, item);
-  await mustWrite(storageKeys.templates, JSON.stringify(list));
+  await mustWriteList(storageKeys.templates, list);
   return item;
 }
 

@@ -92,6 +92,21 @@ describe("downscaleToJpeg", () => {
   });
 });
 
+describe("the memo's older entries, kept without their pictures", () => {
+  it("tell a picture of the same length apart, and serve the same picture again", async () => {
+    canvas = installFakeCanvas();
+    const first = fakePicture(20, 20, `;memo-${++unique};body=aaaa`);
+    const sameLength = first.replace("body=aaaa", "body=aaab");
+    const firstThumbnail = await downscaleToJpeg(first);
+    await downscaleToJpeg(picture(30, 30)); // the first is no longer the newest
+    const before = images.decodes;
+    expect(await downscaleToJpeg(sameLength)).toBe(firstThumbnail); // same size, so same fake output
+    expect(images.decodes).toBe(before + 1);
+    await downscaleToJpeg(`${first}`);
+    expect(images.decodes).toBe(before + 1);
+  });
+});
+
 describe("the thumbnail worker", () => {
   class FakeWorker {
     static started: FakeWorker[] = [];

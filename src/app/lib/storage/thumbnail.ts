@@ -11,13 +11,52 @@ const memoLimit = 8;
 
 interface Remembered {
   limit: number;
-  /** The input itself, not a copy: a 4K picture's data URL is megabytes long. */
-  dataUrl: string;
+  /**
+   * The input itself, not a copy, for the newest entry only: that is the editor's picture, which
+   * the page holds anyway. Older entries keep its length and fingerprint instead, so that the
+   * memo does not keep seven more full-size pictures of megabytes each alive.
+   */
+  dataUrl: string | null;
+  length: number;
+  fingerprint: string | null;
   pending: Promise<string>;
 }
 
 /** Oldest first: the order of eviction. */
 const memo: Remembered[] = [];
+
+/**
+ * Two differently mixed 32-bit hashes of every character: two different pictures of one length
+ * practically never agree on both. A 4K picture's data URL takes 6 to 17 ms, once per picture.
+ */
+function fingerprintOf(text: string): string {
+  let a = 0x811c9dc5 | 0;
+  let b = 0x9747b28c | 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    a = Math.imul(a ^ c, 0x01000193);
+    b = Math.imul(b ^ c, 0x5bd1e995);
+    b ^= b >>> 15;
+  }
+  return `${(a >>> 0).toString(36)}:${(b >>> 0).toString(36)}`;
+}
+
+function findRemembered(dataUrl: string, limit: number): Remembered | undefined {
+  let fingerprint: string | undefined;
+  return memo.find((entry) => {
+    if (entry.limit !== limit || entry.length !== dataUrl.length) return false;
+    if (entry.dataUrl !== null) return entry.dataUrl === dataUrl;
+    fingerprint ??= fingerprintOf(dataUrl);
+    return entry.fingerprint === fingerprint;
+  });
+}
+
+/** Lets go of the entry's input, keeping what tells it again. */
+function forgetInput(entry: Remembered): void {
+  if (entry.dataUrl === null) return;
+  entry.fingerprint = fingerprintOf(entry.dataUrl);
+  entry.dataUrl = null;
+}
 
 function decode(dataUrl: string): Promise<HTMLImageElement | null> {
   return new Promise((resolve) => {
@@ -116,10 +155,12 @@ async function makeThumbnail(dataUrl: string, limit: number): Promise<string> {
  * decoding; a failed one is forgotten, so a later call tries again.
  */
 export function downscaleToJpeg(dataUrl: string, limit = defaultThumbnailLimit): Promise<string> {
-  const known = memo.find((entry) => entry.limit === limit && entry.dataUrl === dataUrl);
+  const known = findRemembered(dataUrl, limit);
   if (known) return known.pending;
   const pending = makeThumbnail(dataUrl, limit);
-  const entry: Remembered = { limit, dataUrl, pending };
+  const newest = memo.at(-1);
+  if (newest) forgetInput(newest);
+  const entry: Remembered = { limit, dataUrl, length: dataUrl.length, fingerprint: null, pending };
   pending.catch(() => {
     const at = memo.indexOf(entry);
     if (at >= 0) memo.splice(at, 1);

@@ -48,6 +48,19 @@ void choose_page_painting() {
   if (gl_is_software()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
+// The web processes inherit this too (the C allocator reads it when a process starts; this one's
+// has started already). By default the allocator raises its threshold for mapping a block of its
+// own to the size of the largest block freed, up to 32 MiB, and trims only above twice that: after
+// a few pictures, the software GL's textures and the pictures' pixels (megabytes each) are carved
+// out of the threads' heaps, and what they free stays there, hundreds of megabytes that
+// malloc_trim does not reach (free space at a heap's end). Fixed thresholds give such blocks back
+// to the system when they are freed, in the page's process and in the one that keeps its
+// database, which is handed the stored lists whole. A value set by the user is kept.
+void limit_allocator_caching() {
+  g_setenv("MALLOC_MMAP_THRESHOLD_", "1048576", FALSE);
+  g_setenv("MALLOC_TRIM_THRESHOLD_", "1048576", FALSE);
+}
+
 }  // namespace
 
 GtkApp::GtkApp(std::shared_ptr<ManagedState> state, std::vector<Extension> extensions,
@@ -84,6 +97,7 @@ Result<int> GtkApp::run() {
     if (role == InstanceRole::refused) return 1;
   }
   choose_page_painting();
+  limit_allocator_caching();
   if (!gtk_init_check(nullptr, nullptr)) return make_error("failed to initialise GTK");
   ui_.bind();
   show_first_window();
