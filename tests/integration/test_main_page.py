@@ -492,9 +492,14 @@ class Galleries(GallerySeed, harness.AppTestCase):
         spot = [x, round(bottom) - 40]
         page.display.run("xdotool", "mousemove", "--window", page.xid(), *map(str, spot))
         wait_until(lambda: app.eval("main", HOVERED % json.dumps(spot)), what="the tile under the pointer")
+
+        def lifted():
+            (_, hovered_foot), (_, other_foot) = app.eval("main", feet)
+            return abs(other_foot - hovered_foot - 2) < 0.5
+
+        wait_until(lifted, what="the tile lifted")
         wait_until(page.settled, what="the lift over")
         (hovered_x, hovered_foot), (other_x, other_foot) = app.eval("main", feet)
-        self.assertAlmostEqual(hovered_foot, other_foot - 2, delta=0.5)  # lifted
         window = app.windows()["main"]
         page.shot("gallery-tile-hovered")
         shot = os.path.join(SHOTS, "main-page-gallery-tile-hovered.png")
