@@ -88,7 +88,7 @@ const areas = [];
 });
 const img = grid.children[0].querySelector("img");
 return { areas, background: getComputedStyle(document.body).backgroundColor, ratio: devicePixelRatio,
-         tile: [grid.children[0].offsetWidth, grid.children[0].offsetHeight], natural: [img.naturalWidth, img.naturalHeight],
+         tile: [grid.querySelector("[role=button]").offsetWidth, grid.querySelector("[role=button]").offsetHeight], natural: [img.naturalWidth, img.naturalHeight],
          columns: getComputedStyle(grid).gridTemplateColumns.split(" ").length, window: [innerWidth, innerHeight],
          srcChars: img.src.length };
 """

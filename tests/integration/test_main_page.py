@@ -452,6 +452,69 @@ class Galleries(GallerySeed, harness.AppTestCase):
         wait_until(lambda: stored() == kept, what=f"the stored list {kept}")
 
 
+    def test_tiles_out_of_view_are_skipped_and_a_hovered_tile_keeps_its_whole_shadow(self):
+        _, url = self.jpeg(320, 240, "#2255cc")
+        first = self.start_app()
+        self.seed(first, [url] * 30)
+        app, page = self.restart_on_captures(first, "30 / 30")
+        wait_until(page.settled, what="the entrance over")
+        grid_state = """
+            const grid = document.querySelector('[data-testid=gallery-grid]');
+            const scroller = grid.parentElement;
+            const tiles = [...grid.querySelectorAll('[role=button]')];
+            const last = tiles[tiles.length - 1].getBoundingClientRect();
+            return {
+              drawn: tiles.map((t) => t.checkVisibility({ contentVisibilityAuto: true })),
+              lastBelowScroller: scroller.getBoundingClientRect().bottom - last.bottom,
+              atEnd: scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1,
+            };"""
+        # A tile below the fold is not drawn at all (so its entrance has no layer to composite).
+        state = app.eval("main", grid_state)
+        self.assertEqual((state["drawn"][0], state["drawn"][-1]), (True, False))
+        # Scrolled to the end, the last row is drawn and the grid stops at its bottom padding, as before.
+        app.eval("main", "const s = document.querySelector('[data-testid=gallery-grid]').parentElement;"
+                         " s.scrollTop = s.scrollHeight;"
+                         " await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                         " return true;")
+        wait_until(lambda: app.eval("main", grid_state)["drawn"][-1], what="the last tile drawn once in view")
+        state = app.eval("main", grid_state)
+        self.assertTrue(state["atEnd"])
+        self.assertAlmostEqual(state["lastBelowScroller"], 16, delta=1)
+        back_to_top = ("const s = document.querySelector('[data-testid=gallery-grid]').parentElement; s.scrollTop = 0;"
+                       " await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                       " return s.scrollTop;")
+        wait_until(lambda: app.eval("main", back_to_top) == 0 and app.eval("main", back_to_top) == 0, what="back at the top")
+
+        # The pointer over the first tile: it lifts with its shadow, which is not cut short below it.
+        feet = ("return [...document.querySelectorAll('[data-testid=gallery-grid] [role=button]')].slice(0, 2)"
+                ".map((t) => { const r = t.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), r.bottom]; });")
+        x, bottom = app.eval("main", feet)[0]
+        spot = [x, round(bottom) - 40]
+        page.display.run("xdotool", "mousemove", "--window", page.xid(), *map(str, spot))
+        wait_until(lambda: app.eval("main", HOVERED % json.dumps(spot)), what="the tile under the pointer")
+
+        def lifted():
+            (_, hovered_foot), (_, other_foot) = app.eval("main", feet)
+            return abs(other_foot - hovered_foot - 2) < 0.5
+
+        wait_until(lifted, what="the tile lifted")
+        wait_until(page.settled, what="the lift over")
+        (hovered_x, hovered_foot), (other_x, other_foot) = app.eval("main", feet)
+        window = app.windows()["main"]
+        page.shot("gallery-tile-hovered")
+        shot = os.path.join(SHOTS, "main-page-gallery-tile-hovered.png")
+
+        def grey(px, py):
+            text = subprocess.run(["convert", shot, "-crop", f"1x1+{window['x'] + px}+{window['y'] + round(py)}",
+                                   "-colorspace", "gray", "-format", "%[fx:round(255*u)]", "info:"],
+                                  capture_output=True, text=True, check=True).stdout
+            return int(text)
+
+        # Just under the hovered tile's foot (inside its shadow, which reaches about 15 px below) against
+        # the same spot under its neighbour, which the pointer is not over.
+        hovered, other = grey(hovered_x, hovered_foot + 5), grey(other_x, other_foot + 3)
+        self.assertGreater(other - hovered, 3, f"under the hovered tile {hovered}, under its neighbour {other}")
+
 class ScreenshotTour(GallerySeed, harness.AppTestCase):
     """Every view of this page in both languages and both themes, for a person to look at."""
 

@@ -26,7 +26,20 @@ export interface CaptureGalleryProps<T extends GalleryItem> {
   onExportPdf?: (items: T[], title: string) => void;
 }
 
-const tileStyle: CSSProperties = { contentVisibility: "auto", containIntrinsicSize: "auto 220px" };
+// Each tile sits in a box the engine skips while it is out of view: a tile below the fold then has no
+// composited layer of its own during its entrance, and the frames of the entrance are drawn with the
+// visible tiles' layers only (drawing the hidden ones too made every frame two to three times as
+// costly). Such a box clips what it holds, so it reaches beyond the tile: far enough that the lift,
+// shadow and focus ring on hover are not cut, and below only by the gap between rows (which is also
+// the scrolled area's bottom padding), so the grid scrolls no further than before. It takes no
+// pointer events of its own.
+const tileRoom = { side: 24, below: 16 };
+const tileBoxStyle: CSSProperties = {
+  contentVisibility: "auto",
+  containIntrinsicSize: "auto 220px",
+  margin: `-${tileRoom.side}px -${tileRoom.side}px -${tileRoom.below}px`,
+  padding: `${tileRoom.side}px ${tileRoom.side}px ${tileRoom.below}px`,
+};
 
 /** One saved list as a grid of tiles, with date filters, a context menu, save all and PDF export. */
 export function CaptureGallery<T extends GalleryItem>({
@@ -106,30 +119,34 @@ export function CaptureGallery<T extends GalleryItem>({
         ) : (
           <div className="grid grid-cols-2 gap-4 min-[640px]:grid-cols-3 min-[1024px]:grid-cols-4" data-testid="gallery-grid">
             {shown.map((item, index) => (
-              <div
-                key={item.id}
-                role="button"
-                tabIndex={0}
-                aria-label={tileLabel(item.timestamp)}
-                onKeyDown={(event) => onTileKey(event, item)}
-                onContextMenu={(event) => onTileMenu(event, item)}
-                className="group relative aspect-[4/3] animate-scale-in overflow-hidden rounded-xl border border-zinc-200 bg-zinc-100 transition duration-200 outline-none hover:-translate-y-0.5 hover:shadow-lg focus-visible:ring-2 focus-visible:ring-accent dark:border-zinc-800 dark:bg-zinc-900"
-                style={{ ...tileStyle, animationDelay: `${index * 0.04}s` }}
-              >
-                <img
-                  // A picture of about twice the tile's size: decoded at that size, not at 1920 px, and in the
-                  // frame that first paints it (decoded apart, it came frames later).
-                  src={tilePicture(item)}
-                  alt="capture"
-                  draggable={false}
-                  loading="lazy"
-                  className="size-full object-contain"
-                />
-                <div className="pointer-events-none absolute inset-0 bg-black/0 transition-colors group-hover:bg-black/10" />
-                <span className="pointer-events-none absolute top-2 right-2 size-2 rounded-full bg-accent opacity-0 transition-opacity group-hover:opacity-100" />
-                <span className="pointer-events-none absolute inset-x-0 bottom-0 bg-gradient-to-t from-black/60 to-transparent px-2 pt-4 pb-1.5 text-[11px] text-white opacity-0 transition-opacity group-hover:opacity-100">
-                  {dateFormat.format(item.timestamp)}
-                </span>
+              <div key={item.id} className="pointer-events-none" style={tileBoxStyle}>
+                <div
+                  role="button"
+                  tabIndex={0}
+                  aria-label={tileLabel(item.timestamp)}
+                  onKeyDown={(event) => onTileKey(event, item)}
+                  onContextMenu={(event) => onTileMenu(event, item)}
+                  className="group pointer-events-auto relative aspect-[4/3] animate-scale-in overflow-hidden rounded-xl border border-zinc-200 bg-zinc-100 transition duration-200 outline-none hover:-translate-y-0.5 hover:shadow-lg focus-visible:ring-2 focus-visible:ring-accent dark:border-zinc-800 dark:bg-zinc-900"
+                  style={{ animationDelay: `${index * 0.04}s` }}
+                >
+                  <img
+                    // A picture of about twice the tile's size, decoded at that size rather than at 1920 px.
+                    // Its loading starts with the tile (a lazy one waited for the first layout, so its data
+                    // came after the first frame), and it is decoded in the paint that first draws it: the
+                    // engine decodes a picture this large apart on its first paint and draws nothing until
+                    // it is done, which showed it frames after the tile.
+                    src={tilePicture(item)}
+                    alt="capture"
+                    draggable={false}
+                    decoding="sync"
+                    className="size-full object-contain"
+                  />
+                  <div className="pointer-events-none absolute inset-0 bg-black/0 transition-colors group-hover:bg-black/10" />
+                  <span className="pointer-events-none absolute top-2 right-2 size-2 rounded-full bg-accent opacity-0 transition-opacity group-hover:opacity-100" />
+                  <span className="pointer-events-none absolute inset-x-0 bottom-0 bg-gradient-to-t from-black/60 to-transparent px-2 pt-4 pb-1.5 text-[11px] text-white opacity-0 transition-opacity group-hover:opacity-100">
+                    {dateFormat.format(item.timestamp)}
+                  </span>
+                </div>
               </div>
             ))}
           </div>

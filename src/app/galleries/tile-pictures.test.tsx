@@ -43,4 +43,18 @@ describe("gallery tiles", () => {
     );
     expect(sources()[2]).toBe("data:image/jpeg;base64,broken");
   });
+
+  it("start loading with their tile and are decoded in the paint that first draws them", () => {
+    localStorage.setItem("lumacrest_lang", "en");
+    const items: GalleryItem[] = [{ id: "d1", dataUrl: "data:image/jpeg;base64,d", timestamp: Date.now() }];
+    render(
+      <I18nProvider>
+        <CaptureGallery items={items} onDelete={() => {}} />
+      </I18nProvider>,
+    );
+    // A lazy picture waits for the first layout, so its data came after the first frame; one decoded
+    // apart is drawn frames after its tile.
+    const [picture] = screen.getAllByAltText("capture");
+    expect([picture.getAttribute("loading"), picture.getAttribute("decoding")]).toEqual([null, "sync"]);
+  });
 });
