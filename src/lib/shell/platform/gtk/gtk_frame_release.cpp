@@ -1,6 +1,7 @@
 #include "shell/platform/gtk/gtk_frame_release.hpp"
 
 #include "shell/platform/gtk/gtk_app.hpp"
+#include "shell/platform/webkit/webkit_bridge.hpp"
 
 namespace shell::gtk {
 
@@ -26,6 +27,8 @@ gboolean draw_small_frame(gpointer data) {
   if (--release.draws_left > 0) return G_SOURCE_CONTINUE;
   release.source = 0;
   gtk_widget_unmap(view);
+  // The buffers the web process freed may stay in its allocator's arenas until it trims them.
+  release_page_memory(*window);
   return G_SOURCE_REMOVE;
 }
 
