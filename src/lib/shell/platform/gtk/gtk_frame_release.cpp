@@ -59,11 +59,16 @@ void release_frames_later(NativeWindow& window) {
   window.frame_release.source = g_timeout_add(delay, shrink_view, &window);
 }
 
-void keep_frames(NativeWindow& window) {
+void stop_frame_release(NativeWindow& window) {
   FrameRelease& release = window.frame_release;
   if (release.source) g_source_remove(release.source);
   release.source = 0;
   release.draws_left = 0;
+}
+
+void keep_frames(NativeWindow& window) {
+  stop_frame_release(window);
+  FrameRelease& release = window.frame_release;
   if (!release.shrunk) return;
   release.shrunk = false;
   if (window.view) gtk_widget_queue_resize(GTK_WIDGET(window.view));

@@ -24,8 +24,10 @@ struct FrameRelease {
 
 // Just before the window is hidden (it is on screen).
 void release_frames_later(NativeWindow& window);
-// Before the window shows, and before its record goes: nothing more is released, and a
-// shrunk view gets the window's size back.
+// Before the window shows: nothing more is released, and a shrunk view gets the window's size
+// back.
 void keep_frames(NativeWindow& window);
+// Before the window's record goes: nothing more is done.
+void stop_frame_release(NativeWindow& window);
 
 }  // namespace shell::gtk
