@@ -197,13 +197,16 @@ class PictureIsTheDesktop(DesktopScene):
         app = self.app
         self.open_overlay()
         self.assertTrue(self.screen_sized_shared_buffers(), "the overlay's frames while it shows")
+        hint = [int(v) for v in app.eval("capture", OVERLAY_PARTS)["hint"]]
+        hint_pixels = self.screen.area(*hint)["rows"]
         self.drag((10, 10), (400, 300))
         self.wait_result(1)
         wait_until(lambda: app.windows()["main"]["visible"], what="main back")
         wait_until(lambda: not self.screen_sized_shared_buffers(), timeout=FRAMES_GIVEN_BACK_WITHIN,
                    what="the hidden overlay's frame buffers given back")
-        # Drawn anew at the screen's size: its hint where it belongs, the desktop everywhere else.
+        # Drawn anew at the screen's size: its hint as it was, the desktop everywhere else.
         self.open_overlay()
+        wait_until(lambda: self.screen.area(*hint)["rows"] == hint_pixels, timeout=3, what="the hint drawn whole")
         self.drag((300, 250), (900, 700), release=False)
         self.addCleanup(lambda: self.display.run("xdotool", "mouseup", "1"))
         wait_until(lambda: self.screen.area(300, 400, 1, 1)["rows"][0] != self.desktop.rows[400][900:903],

@@ -40,7 +40,9 @@ gboolean shrink_view(gpointer data) {
   if (gtk_widget_get_visible(window->window) || !gtk_widget_get_visible(view)) {
     return G_SOURCE_REMOVE;
   }
-  GtkAllocation small = {0, 0, 1, 1};
+  // One pixel high at its width: the page keeps its layout across (laid out narrower, the
+  // layer of the overlay's hint came back cut short at the width it had then).
+  GtkAllocation small = {0, 0, gtk_widget_get_allocated_width(view), 1};
   gtk_widget_size_allocate(view, &small);
   release.shrunk = true;
   // Its window stays unmapped: the view's own window is mapped inside it, off the screen.
