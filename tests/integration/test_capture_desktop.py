@@ -18,7 +18,7 @@ ARTIFACTS = os.path.join(os.environ.get("LUMACREST_ARTIFACTS", os.path.join(
 DRAGS_UNDER_LOAD = 30
 # How long the overlay stays hidden before its page gives back its frame buffers, with room for
 # a busy machine.
-FRAMES_GIVEN_BACK_WITHIN = 30
+FRAMES_GIVEN_BACK_WITHIN = 50
 
 LISTEN_MAIN = """
     window.__results = [];

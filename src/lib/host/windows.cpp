@@ -13,8 +13,9 @@ constexpr int32_t kFloatingBottomOffset = 136;
 
 // The full-screen overlay's page holds the screen's size in frame buffers several times over
 // (about 150 MB at 3840 x 2160): kept for captures taken one after another, given back once
-// the overlay has been hidden this long (as long as WebKit keeps a hidden view's spare one).
-constexpr uint32_t kOverlayFramesKeptMs = 10000;
+// the overlay has been hidden this long. Drawing them again costs the next overlay a few hundred
+// milliseconds at 4K, so captures taken within half a minute of each other do not pay it.
+constexpr uint32_t kOverlayFramesKeptMs = 30000;
 
 }  // namespace
 
