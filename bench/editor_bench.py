@@ -108,11 +108,12 @@ return { len: s.picture.length, w: img.naturalWidth, h: img.naturalHeight, centr
   canvas: [s.width, s.height, s.offsetWidth, s.offsetHeight, s.style.cssText] };"""
 
 
-def settled_pss(app):
-    """The app's PSS once it has been idle a while, as between two captures of a user: its
-    workers stop a few seconds after their last picture. The total and each process's."""
+def settled_pss(app, settle=8.0):
+    """The app's PSS once it has been idle a while (`settle` seconds), as between two captures
+    of a user: its workers stop a few seconds after their last picture, the overlay gives back
+    its frame buffers 10 s after it hides. The total and each process's."""
     wait_idle(app.process.pid, timeout=30)
-    time.sleep(8)
+    time.sleep(settle)
     each = [(pid, pss_kib([pid])) for pid in sorted(descendants(app.process.pid))]
     return sum(kib for _, kib in each), each
 
@@ -147,6 +148,8 @@ def main():
     parser.add_argument("--captures", type=int, default=30)
     parser.add_argument("--timed", type=int, default=8, help="captures timed after those, and shown in the bare view")
     parser.add_argument("--trace", action="store_true", help="the memory after every capture, by process and kind")
+    parser.add_argument("--settle", type=float, default=8.0,
+                        help="seconds of idle before each memory reading (default 8)")
     options = parser.parse_args()
     for program in ("screen_watch", "bare_picture"):
         if not os.path.exists(os.path.join(BUILD, "bench", program)):
@@ -185,6 +188,8 @@ def main():
         others_start = len(other_web_processes(set(descendants(app.process.pid))))
         releases = app.eval("main", "return typeof window.__LUMACREST_RELEASE_MEMORY__ === 'function';")
 
+        ended = [0.0]  # when the last capture's button was released
+
         def capture(run):
             """One capture as a user takes it; the nanoseconds from the button's release to the
             picture on screen, or None when it never showed."""
@@ -204,6 +209,7 @@ def main():
             area = (main["x"], main["y"], main["width"], main["height"])
             watch(watcher, area, colour)
             released = time.monotonic_ns()
+            ended[0] = time.monotonic()
             display.run("xdotool", "mouseup", "1")
             painted = seen_ns(watcher)
             if painted is None:
@@ -221,15 +227,16 @@ def main():
             if capture(run) is None:
                 return 1
             if run == 0 or options.trace:
-                total, each = settled_pss(app)
+                total, each = settled_pss(app, options.settle)
                 if pss_first is None:
                     pss_first, others_first = total, len(other_web_processes(set(descendants(app.process.pid))))
                     uss_first = uss_kib([pid for pid, _ in each])
                 if options.trace:
-                    print(f"after capture {run + 1}: {total / 1024:.0f} MB (" + ", ".join(
+                    print(f"after capture {run + 1} ({time.monotonic() - ended[0]:.0f} s later): "
+                          f"{total / 1024:.0f} MB (" + ", ".join(
                         f"{process_name(pid)} {kib / 1024:.0f}" for pid, kib in each) + "); web process by kind: " +
                         ", ".join(f"{k} {v / 1024:.0f}" for k, v in sorted(web_kinds(each).items())), flush=True)
-        pss_last, each = settled_pss(app)
+        pss_last, each = settled_pss(app, options.settle)
         uss_each = {pid: uss_kib([pid]) for pid, _ in each}
         uss_last = sum(uss_each.values())
         kinds_last = web_kinds(each)

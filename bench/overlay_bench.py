@@ -10,6 +10,7 @@ which counts as its pixels too. Each run ends with `cancel_capture` and waits un
 idle again. Prints the median and the spread of each set.
 
 Usage: bench/overlay_bench.py [--runs N] [--sizes 1920x1080,3840x2160] [--modes composited,plain]
+[--gap SECONDS]
 (LUMACREST_BINARY names another build of the app, for a before/after comparison)."""
 
 import argparse
@@ -41,7 +42,7 @@ def hint_on_screen(reader, desktop, y):
     return dark >= 20
 
 
-def one_set(size, composited, runs):
+def one_set(size, composited, runs, gap=0.0):
     display = Display(f"{size}x24").start()
     compositor = None
     try:
@@ -67,6 +68,7 @@ def one_set(size, composited, runs):
                 app.invoke("capture", "cancel_capture")
                 wait_until(lambda: app.windows()["main"]["visible"], what="main back")
                 wait_idle(app.process.pid)
+                time.sleep(gap)
             return times
         finally:
             app.stop()
@@ -84,12 +86,15 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--sizes", default="1920x1080,3840x2160")
     parser.add_argument("--modes", default="composited,plain")
+    parser.add_argument("--gap", type=float, default=0.0,
+                        help="seconds the overlay stays hidden before each capture, once the app is idle "
+                             "(a user's next capture comes a while after the last)")
     options = parser.parse_args()
     print(f"start_capture to the overlay on screen ({os.environ.get('LUMACREST_BINARY', 'build/lumacrest-test')}),"
-          f" {options.runs} runs each")
+          f" {options.runs} runs each, {options.gap:g} s hidden before each")
     for size in options.sizes.split(","):
         for mode in options.modes.split(","):
-            times = one_set(size, mode == "composited", options.runs)
+            times = one_set(size, mode == "composited", options.runs, options.gap)
             print(f"{size} {mode:10s} median {statistics.median(times):7.1f} ms"
                   f"  (min {min(times):.1f}, max {max(times):.1f})", flush=True)
 

@@ -11,11 +11,14 @@ import unittest
 import xlib
 
 from desktop import Desktop, ScreenReader, decode_picture
-from harness import AppTestCase, wait_until
+from harness import AppTestCase, child_processes, wait_until
 
 ARTIFACTS = os.path.join(os.environ.get("LUMACREST_ARTIFACTS", os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "../../test-artifacts")), "screenshots")
 DRAGS_UNDER_LOAD = 30
+# How long the overlay stays hidden before its page gives back its frame buffers, with room for
+# a busy machine.
+FRAMES_GIVEN_BACK_WITHIN = 50
 
 LISTEN_MAIN = """
     window.__results = [];
@@ -106,6 +109,24 @@ class DesktopScene(AppTestCase):
         self.assertEqual(self.app.invoke(window, "start_capture"), {"ok": True, "value": None})
         wait_until(self.hint_on_screen, what="the overlay's hint on screen")
 
+    def screen_sized_shared_buffers(self):
+        """The buffers as big as the screen that the app and its web processes share (WebKit hands
+        each frame of a page over in one), as (process, size in bytes)."""
+        screen_bytes = self.desktop.width * self.desktop.height * 4
+        found = []
+        for pid in [self.app.process.pid, *child_processes(self.app, "WebKitWebProces")]:
+            try:
+                with open(f"/proc/{pid}/maps") as maps:
+                    for line in maps:
+                        if "memfd:WebKitSharedMemory" not in line:
+                            continue
+                        start, end = (int(part, 16) for part in line.split()[0].split("-"))
+                        if end - start >= screen_bytes:
+                            found.append((pid, end - start))
+            except OSError:
+                pass
+        return found
+
     def drag(self, start, end, release=True):
         run = self.display.run
         run("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1")
@@ -172,6 +193,29 @@ class PictureIsTheDesktop(DesktopScene):
         self.assertEqual(bad, [])
 
 
+    def test_a_while_after_a_capture_the_overlay_holds_no_frame_and_shows_the_desktop_again(self):
+        app = self.app
+        self.open_overlay()
+        self.assertTrue(self.screen_sized_shared_buffers(), "the overlay's frames while it shows")
+        hint = [int(v) for v in app.eval("capture", OVERLAY_PARTS)["hint"]]
+        hint_pixels = self.screen.area(*hint)["rows"]
+        self.drag((10, 10), (400, 300))
+        self.wait_result(1)
+        wait_until(lambda: app.windows()["main"]["visible"], what="main back")
+        wait_until(lambda: not self.screen_sized_shared_buffers(), timeout=FRAMES_GIVEN_BACK_WITHIN,
+                   what="the hidden overlay's frame buffers given back")
+        # Drawn anew at the screen's size: its hint as it was, the desktop everywhere else.
+        self.open_overlay()
+        wait_until(lambda: self.screen.area(*hint)["rows"] == hint_pixels, timeout=3, what="the hint drawn whole")
+        self.drag((300, 250), (900, 700), release=False)
+        self.addCleanup(lambda: self.display.run("xdotool", "mouseup", "1"))
+        wait_until(lambda: self.screen.area(300, 400, 1, 1)["rows"][0] != self.desktop.rows[400][900:903],
+                   what="the selection on screen")
+        self.assert_desktop_outside_the_overlays_parts("overlay-again")
+        self.display.run("xdotool", "mouseup", "1")
+        picture = self.wait_result(2)
+        self.assert_desktop(self.result(1), picture, 300, 250, f"{type(self).__name__}-after-a-while.png")
+
     def pixels_outside_the_overlays_parts(self):
         """Where the screen differs from the desktop away from the hint, the Cancel button,
         the selection and its label (each with a pixel of its edge's smoothing around it)."""
@@ -190,6 +234,20 @@ class PictureIsTheDesktop(DesktopScene):
                     wrong.append((x, y))
         return wrong
 
+    def assert_desktop_outside_the_overlays_parts(self, name):
+        # The last frame may be a moment behind the page: the screen is read until it is right.
+        wrong = [None]
+
+        def right():
+            wrong[:] = self.pixels_outside_the_overlays_parts()
+            return not wrong
+
+        try:
+            wait_until(right, timeout=3, what="the screen outside the overlay's parts")
+        except AssertionError:
+            self.display.screenshot(os.path.join(ARTIFACTS, f"{type(self).__name__}-{name}.png"))
+        self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels outside the overlay's parts are not the desktop")
+
     def test_the_overlay_shows_the_desktop_outside_its_own_parts_as_the_selection_moves(self):
         self.open_overlay()
         # Out past where it ends, then back: the frames drawn on the way leave nothing behind.
@@ -201,18 +259,7 @@ class PictureIsTheDesktop(DesktopScene):
         # The page's selection is on screen (its border), so the frame read is a drawn one.
         wait_until(lambda: self.screen.area(300, 400, 1, 1)["rows"][0] != self.desktop.rows[400][900:903],
                    what="the selection on screen")
-        # The last frame may be a moment behind the page: the screen is read until it is right.
-        wrong = [None]
-
-        def right():
-            wrong[:] = self.pixels_outside_the_overlays_parts()
-            return not wrong
-
-        try:
-            wait_until(right, timeout=3, what="the screen outside the overlay's parts")
-        except AssertionError:
-            self.display.screenshot(os.path.join(ARTIFACTS, f"{type(self).__name__}-overlay.png"))
-        self.assertEqual(wrong[:5], [], f"{len(wrong)} pixels outside the overlay's parts are not the desktop")
+        self.assert_desktop_outside_the_overlays_parts("overlay")
 
 
 class PictureIsTheDesktopWithoutCompositor(PictureIsTheDesktop):

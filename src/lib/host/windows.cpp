@@ -11,6 +11,12 @@ namespace {
 constexpr int32_t kFloatingRightOffset = 296;
 constexpr int32_t kFloatingBottomOffset = 136;
 
+// The full-screen overlay's page holds the screen's size in frame buffers several times over
+// (about 150 MB at 3840 x 2160): kept for captures taken one after another, given back once
+// the overlay has been hidden this long. Drawing them again costs the next overlay a few hundred
+// milliseconds at 4K, so captures taken within half a minute of each other do not pay it.
+constexpr uint32_t kOverlayFramesKeptMs = 30000;
+
 }  // namespace
 
 shell::Result<std::shared_ptr<shell::Window>> create_capture_window(shell::AppHandle& app) {
@@ -24,6 +30,7 @@ shell::Result<std::shared_ptr<shell::Window>> create_capture_window(shell::AppHa
   attributes.always_on_top = true;
   attributes.always_on_bottom = false;
   attributes.shows_screen_copy = true;  // the desktop as it was when the capture began
+  attributes.frees_frames_after_hidden_ms = kOverlayFramesKeptMs;
   return app.build_window(attributes);
 }
 

@@ -52,6 +52,10 @@ struct WindowAttributes {
   // shows it under its page, at the place on the desktop it was taken from: a transparent
   // page over it shows the screen as it was, with or without a compositing manager.
   bool shows_screen_copy = false;
+  // Once the window has been hidden this long (0: never), its page gives back the buffers
+  // its frames are drawn into: the next show draws the page anew, a little later than a show
+  // that finds them kept.
+  uint32_t frees_frames_after_hidden_ms = 0;
 };
 
 // A window known by its label. Every call looks the native window up again, so a

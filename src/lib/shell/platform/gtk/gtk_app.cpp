@@ -218,6 +218,7 @@ void GtkApp::handle_page_call(NativeWindow& window, std::string message_text, Re
 }
 
 void GtkApp::cut_off_window(NativeWindow& window) {
+  stop_frame_release(window);
   if (web_process_watch_) web_process_watch_->unwatch(window);
   detach_native_window(window);
 }

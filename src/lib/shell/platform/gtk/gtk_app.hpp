@@ -15,6 +15,7 @@
 
 #include "shell/app_builder.hpp"
 #include "shell/app_handle.hpp"
+#include "shell/platform/gtk/gtk_frame_release.hpp"
 #include "shell/platform/gtk/gtk_handles.hpp"
 #include "shell/platform/gtk/gtk_hidden_windows.hpp"
 #include "shell/platform/gtk/gtk_page_events.hpp"
@@ -42,6 +43,8 @@ struct NativeWindow {
   bool page_events_ready = false;
   // Its page has been told the size of the pictures to come.
   bool page_events_warm = false;
+  // What a hidden window's page gives back, and when.
+  FrameRelease frame_release;
   // Shared with replies still in flight, so a reply to a window that is gone is dropped.
   std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };

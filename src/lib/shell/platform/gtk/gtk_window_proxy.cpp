@@ -16,12 +16,14 @@ double scale_of(NativeWindow& window) {
 }  // namespace
 
 void native_show(NativeWindow& window) {
+  keep_frames(window);
   gtk_widget_show(window.window);
   if (window.attributes.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window.window));
 }
 
 void native_hide(NativeWindow& window) {
   window.app->window_will_hide(window);
+  if (gtk_widget_get_visible(window.window)) release_frames_later(window);
   gtk_widget_hide(window.window);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/bridge/bridge_protocol.hpp"
+#include "shell/bridge/page_events_protocol.hpp"
 #include "shell/pages/download_names.hpp"
 #include "shell/platform/gtk/gtk_app.hpp"
 #include "shell/platform/gtk/gtk_test_control.hpp"
@@ -214,6 +215,15 @@ void window_resized(NativeWindow& window, int width, int height) {
 
 void window_destroyed(NativeWindow& window) {
   window.app->forget_window(&window);
+}
+
+void release_page_memory(NativeWindow& window) {
+  if (!is_own_page(window)) return;
+  using page_events::kReleaseMemoryFunction;
+  const std::string call = std::string("if (window.") + kReleaseMemoryFunction + ") window." +
+                           kReleaseMemoryFunction + "();";
+  webkit_web_view_evaluate_javascript(window.view, call.c_str(), -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 void disconnect_bridge(NativeWindow& window) {

@@ -15,6 +15,9 @@ WebKitWebView* create_web_view(GtkApp& app, NativeWindow& window);
 void window_close_requested(NativeWindow& window);
 void window_resized(NativeWindow& window, int width, int height);
 void window_destroyed(NativeWindow& window);
+// Asks the window's own page to run the release the web-process extension gives it: a full
+// collection of the process's JavaScript heap, then its allocator trimmed.
+void release_page_memory(NativeWindow& window);
 // Stops the window's page calls from reaching the window record (WebKit answers them
 // itself from then on).
 void disconnect_bridge(NativeWindow& window);
