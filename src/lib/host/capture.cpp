@@ -1,11 +1,11 @@
 #include "capture.hpp"
 
 #include <atomic>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "background_state.hpp"
 #include "capture_events.hpp"
+#include "error_log.hpp"
 #include "windows.hpp"
 
 namespace host {
@@ -41,11 +41,6 @@ shell::Status hide_overlay_then_drop_copy(shell::AppHandle& app) {
   return hidden;
 }
 
-void log_line(const char* what, const shell::Error& error) {
-  std::fprintf(stderr, "lumacrest: %s: %s\n", what, error.text.c_str());
-  std::fflush(stderr);
-}
-
 // Once the app's windows are off the screen: the copy that the overlay shows and the region
 // is cut from. Without it the overlay shows no desktop where no compositing manager runs,
 // and the region is read from the live screen, overlay included.
@@ -55,7 +50,7 @@ void freeze_screen_without_the_app(shell::AppHandle& app) {
   auto screen = capture.screen_at_point(0, 0);
   if (!screen) return;  // the region capture reports the missing screen itself
   if (auto frozen = capture.freeze(*screen); !frozen) {
-    log_line("failed to freeze the screen", frozen.error());
+    log_error("failed to freeze the screen", frozen.error());
   }
 }
 
@@ -63,7 +58,7 @@ void freeze_screen_without_the_app(shell::AppHandle& app) {
 
 void wait_until_hidden_windows_are_off_screen(shell::AppHandle& app) {
   if (auto settled = app.settle_hidden_windows(); !settled) {
-    log_line("failed to wait for the hidden windows", settled.error());
+    log_error("failed to wait for the hidden windows", settled.error());
   }
 }
 

@@ -1,12 +1,12 @@
 #include "capture_commands.hpp"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "capture.hpp"
 #include "capture_display_copy.hpp"
 #include "capture_events.hpp"
+#include "error_log.hpp"
 #include "shell/encoding/data_url.hpp"
 #include "windows.hpp"
 
@@ -30,8 +30,7 @@ struct Region {
 // The page gets the fixed text; the capture's own detail (which call failed and why) goes
 // to standard error, where the cause of a failed capture can still be found.
 shell::Error logged_failure(const char* fixed_text, const shell::Error& detail) {
-  std::fprintf(stderr, "lumacrest: %s: %s\n", fixed_text, detail.text.c_str());
-  std::fflush(stderr);
+  log_error(fixed_text, detail);
   return shell::make_error(fixed_text);
 }
 

@@ -1,11 +1,11 @@
 #include "capture_display_copy.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <span>
 
 #include "background_state.hpp"
 #include "capture_events.hpp"
+#include "error_log.hpp"
 #include "shell/encoding/base64.hpp"
 
 namespace host {
@@ -50,11 +50,7 @@ void offer_display_copy(shell::AppHandle& app, shell::DisplayCopy copy, const sh
   };
   auto sent = app.emit_event_with_bytes(kCaptureDisplayCopyEvent, std::move(payload),
                                         kDisplayCopyPixelsKey, std::move(copy.rgba));
-  if (!sent) {
-    std::fprintf(stderr, "lumacrest: the display copy was not sent: %s\n",
-                 sent.error_text().c_str());
-    std::fflush(stderr);
-  }
+  if (!sent) log_error("the display copy was not sent", sent.error());
 }
 
 }  // namespace host
