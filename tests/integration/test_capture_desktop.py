@@ -183,18 +183,28 @@ class PictureIsTheDesktop(DesktopScene):
         self.assertEqual((picture["width"], picture["height"]), (self.desktop.width, self.desktop.height))
         self.assert_desktop(self.result(0), picture, 0, 0, f"{type(self).__name__}-bubble-screen.png")
 
-    def test_the_app_holds_no_screen_grab_memory_until_the_first_overlay_opens(self):
-        # A started app that only sits there: the grabber's memory is not made behind its back.
+    def assert_no_grab_memory_for_a_while(self):
+        """A started app that only shows its main window: the grabber's memory is not made behind its back."""
         deadline = time.monotonic() + 4
         while time.monotonic() < deadline:
             self.assertEqual(self.screen_sized_grab_segments(), [], "a screen-sized segment before any capture")
             time.sleep(0.2)
+
+    def test_the_app_holds_no_screen_grab_memory_until_the_first_overlay_opens(self):
+        self.assert_no_grab_memory_for_a_while()
         # The overlay readies it while the user aims, and the first picture is the desktop.
         self.open_overlay()
         wait_until(self.screen_sized_grab_segments, what="the grabber readied while the overlay shows")
         self.drag((20, 30), (self.desktop.width // 2, self.desktop.height // 2))
         picture = self.wait_result(1)
         self.assert_desktop(self.result(0), picture, 20, 30, f"{type(self).__name__}-first-capture.png")
+
+    def test_the_bubble_readies_the_grabber_as_it_shows(self):
+        # Its screen button captures at once, with no overlay to give the grabber time.
+        self.assert_no_grab_memory_for_a_while()
+        self.assertEqual(self.app.invoke("main", "hide_to_background"), {"ok": True, "value": None})
+        wait_until(lambda: self.app.windows()["floating"]["visible"], what="the bubble shown")
+        wait_until(self.screen_sized_grab_segments, what="the grabber readied with the bubble up")
 
     def test_drags_beside_cpu_load_never_hold_the_app(self):
         app = self.app
