@@ -223,9 +223,13 @@ def main():
         # The memory: captures as a user takes them, nothing read out of the page meanwhile (a
         # picture read through the test control would be a copy the app never makes).
         pss_first = None
+        first_ms = None
         for run in range(options.captures):
-            if capture(run) is None:
+            took = capture(run)
+            if took is None:
                 return 1
+            if run == 0:
+                first_ms = took / 1e6
             if run == 0 or options.trace:
                 total, each = settled_pss(app, options.settle)
                 if pss_first is None:
@@ -286,6 +290,7 @@ def main():
               f"PNG data URLs of {min(sizes) / 1e6:.1f}-{max(sizes) / 1e6:.1f} MB; "
               f"load average {os.getloadavg()[0]:.1f}; the page can release freed memory: {releases}")
         paint, bare_paint = statistics.median(to_paint), statistics.median(bare_times)
+        print(f"the session's first capture, button released to the picture painted: {first_ms:.0f} ms")
         print(f"button released to the picture painted in the preview: median {paint:.0f} ms over {len(to_paint)} "
               f"captures after the {options.captures} (all: {', '.join(f'{t:.0f}' for t in to_paint)})")
         print(f"bare WebKitGTK view, the same PNG given as a data URL, to the picture painted: median "

@@ -96,7 +96,8 @@ def main():
         for mode in options.modes.split(","):
             times = one_set(size, mode == "composited", options.runs, options.gap)
             print(f"{size} {mode:10s} median {statistics.median(times):7.1f} ms"
-                  f"  (min {min(times):.1f}, max {max(times):.1f})", flush=True)
+                  f"  (min {min(times):.1f}, max {max(times):.1f}; the first after start {times[0]:.1f})",
+                  flush=True)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@ import base64
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 import xlib
@@ -127,6 +128,20 @@ class DesktopScene(AppTestCase):
                 pass
         return found
 
+    def screen_sized_grab_segments(self):
+        """The app's shared memory segments exactly as big as a picture of the whole screen: the
+        one its screen grabber reads pictures into (cairo's own pool is bigger)."""
+        page = os.sysconf("SC_PAGE_SIZE")
+        size = -(-self.desktop.width * self.desktop.height * 4 // page) * page
+        found = []
+        with open(f"/proc/{self.app.process.pid}/maps") as maps:
+            for line in maps:
+                if "/SYSV" in line:
+                    start, end = (int(part, 16) for part in line.split()[0].split("-"))
+                    if end - start == size:
+                        found.append(line.split()[0])
+        return found
+
     def drag(self, start, end, release=True):
         run = self.display.run
         run("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1")
@@ -167,6 +182,29 @@ class PictureIsTheDesktop(DesktopScene):
         picture = self.wait_result(1)
         self.assertEqual((picture["width"], picture["height"]), (self.desktop.width, self.desktop.height))
         self.assert_desktop(self.result(0), picture, 0, 0, f"{type(self).__name__}-bubble-screen.png")
+
+    def assert_no_grab_memory_for_a_while(self):
+        """A started app that only shows its main window: the grabber's memory is not made behind its back."""
+        deadline = time.monotonic() + 4
+        while time.monotonic() < deadline:
+            self.assertEqual(self.screen_sized_grab_segments(), [], "a screen-sized segment before any capture")
+            time.sleep(0.2)
+
+    def test_the_app_holds_no_screen_grab_memory_until_the_first_overlay_opens(self):
+        self.assert_no_grab_memory_for_a_while()
+        # The overlay readies it while the user aims, and the first picture is the desktop.
+        self.open_overlay()
+        wait_until(self.screen_sized_grab_segments, what="the grabber readied while the overlay shows")
+        self.drag((20, 30), (self.desktop.width // 2, self.desktop.height // 2))
+        picture = self.wait_result(1)
+        self.assert_desktop(self.result(0), picture, 20, 30, f"{type(self).__name__}-first-capture.png")
+
+    def test_the_bubble_readies_the_grabber_as_it_shows(self):
+        # Its screen button captures at once, with no overlay to give the grabber time.
+        self.assert_no_grab_memory_for_a_while()
+        self.assertEqual(self.app.invoke("main", "hide_to_background"), {"ok": True, "value": None})
+        wait_until(lambda: self.app.windows()["floating"]["visible"], what="the bubble shown")
+        wait_until(self.screen_sized_grab_segments, what="the grabber readied with the bubble up")
 
     def test_drags_beside_cpu_load_never_hold_the_app(self):
         app = self.app

@@ -75,10 +75,16 @@ class FakeCapture final : public shell::ScreenCapture {
   // not logged).
   shell::Status freeze(const shell::Screen& screen) override;
   void thaw() override;
+  // Counted, not logged (it runs on a task thread, beside the logged steps); answers
+  // `kWarmUpPictureBytes`.
+  std::size_t warm_up() override;
 
  private:
   FakeShell& shell_;
 };
+
+// What the fake's warm-up answers: the size of a picture of its screen.
+inline constexpr std::size_t kWarmUpPictureBytes = 4096;
 
 class FakeShell final : public shell::AppHandle {
  public:
@@ -150,6 +156,11 @@ class FakeShell final : public shell::AppHandle {
   shell::Runtime& runtime() override { return runtime_; }
   shell::HotkeyService& hotkeys() override { return hotkeys_; }
   shell::ScreenCapture& screen_capture() override { return capture_; }
+  // Kept, not logged (see FakeCapture::warm_up).
+  void expect_pictures(std::size_t bytes) override {
+    std::lock_guard lock(mutex_);
+    expected_pictures_.push_back(bytes);
+  }
 
   // --- test controls ---
   // Adds a window as the framework would (no log entry).
@@ -197,6 +208,16 @@ class FakeShell final : public shell::AppHandle {
   int freezes() const {
     std::lock_guard lock(mutex_);
     return freezes_;
+  }
+  // How many times the capture paid its first-use costs, and the picture sizes the pages were
+  // told to expect, in order.
+  int warm_ups() const {
+    std::lock_guard lock(mutex_);
+    return warm_ups_;
+  }
+  std::vector<std::size_t> expected_pictures() const {
+    std::lock_guard lock(mutex_);
+    return expected_pictures_;
   }
   void set_capture_bytes(shell::PngBytes bytes) {
     std::lock_guard lock(mutex_);
@@ -330,6 +351,8 @@ class FakeShell final : public shell::AppHandle {
   std::vector<std::vector<uint8_t>> event_bytes_;
   std::optional<shell::Screen> frozen_;
   int freezes_ = 0;
+  int warm_ups_ = 0;
+  std::vector<std::size_t> expected_pictures_;
   std::set<std::string> hotkeys_registered_;
   std::optional<shell::TraySpec> tray_;
   shell::TrayMenuHandler on_menu_;
@@ -446,6 +469,11 @@ inline shell::Status FakeCapture::freeze(const shell::Screen& screen) {
 inline void FakeCapture::thaw() {
   std::lock_guard lock(shell_.mutex_);
   shell_.frozen_.reset();
+}
+inline std::size_t FakeCapture::warm_up() {
+  std::lock_guard lock(shell_.mutex_);
+  ++shell_.warm_ups_;
+  return kWarmUpPictureBytes;
 }
 
 }  // namespace fake

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "capture_fixture.hpp"
 #include "host/capture.hpp"
 #include "host/capture_commands.hpp"
@@ -170,6 +172,23 @@ TEST_F(OpenOverlay, TheCaptureWindowShowsTheKeptScreen) {
   ASSERT_TRUE(built);
   EXPECT_TRUE(built->attributes.shows_screen_copy);
   EXPECT_TRUE(built->attributes.transparent);
+}
+
+// The capture's first-use costs are paid once the first overlay is up (the user's press and
+// drag leave time for them), and only then: later overlays, and captures, find them paid.
+TEST_F(OpenOverlay, TheFirstOverlayReadiesTheCaptureOnce) {
+  ASSERT_TRUE(host::open_capture_overlay(shell));
+  auto reply = capture_test::run_command(host::kCancelCaptureCommand, shell);
+  ASSERT_TRUE(reply) << reply.error_text();
+  ASSERT_TRUE(host::open_capture_overlay(shell));
+  reply = capture_test::run_command(host::kCaptureRegionCommand, shell,
+                                    capture_test::region(10, 10, 50, 50));
+  ASSERT_TRUE(reply) << reply.error_text();
+  ASSERT_TRUE(host::open_capture_overlay(shell));
+  shell.runtime().shutdown();  // the warm-up runs on a task thread: now all of it has run
+  EXPECT_EQ(shell.warm_ups(), 1);
+  EXPECT_EQ(shell.expected_pictures(), std::vector<std::size_t>{fake::kWarmUpPictureBytes})
+      << "the pages are readied for pictures of the warm-up's size";
 }
 
 // Neither failure stops the overlay: without a copy the overlay still opens and the region is

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "host/background_state.hpp"
 #include "support/fake_shell.hpp"
 
 namespace {
@@ -110,8 +114,14 @@ TEST(ShowMainWindow, StopsAtTheFirstFailure) {
   }
 }
 
-TEST(GoToBackground, HidesMainAndShowsTheSameBubbleEachTime) {
+// A shell with the application state the host keeps, as the app registers it at start.
+class GoToBackground : public ::testing::Test {
+ protected:
+  GoToBackground() { app.managed_state().manage(std::make_shared<host::BackgroundState>()); }
   fake::FakeShell app;
+};
+
+TEST_F(GoToBackground, HidesMainAndShowsTheSameBubbleEachTime) {
   app.set_primary_monitor(monitor_at(0, 0, 1920, 1080, 1.0));
   app.add_window("main", true);
   ASSERT_TRUE(host::create_floating_window(app));
@@ -126,8 +136,7 @@ TEST(GoToBackground, HidesMainAndShowsTheSameBubbleEachTime) {
   EXPECT_TRUE(floating->visible);
 }
 
-TEST(GoToBackground, MakesANewBubbleAtTheCornerWhenTheOldOneWasClosed) {
-  fake::FakeShell app;
+TEST_F(GoToBackground, MakesANewBubbleAtTheCornerWhenTheOldOneWasClosed) {
   app.set_primary_monitor(monitor_at(0, 0, 1920, 1080, 1.0));
   app.add_window("main", true);
   ASSERT_TRUE(host::create_floating_window(app));
@@ -139,8 +148,7 @@ TEST(GoToBackground, MakesANewBubbleAtTheCornerWhenTheOldOneWasClosed) {
   EXPECT_EQ(app.window("floating")->position, (shell::PhysicalPosition{1624, 944}));
 }
 
-TEST(GoToBackground, FailingToHideMainKeepsTheBubbleHidden) {
-  fake::FakeShell app;
+TEST_F(GoToBackground, FailingToHideMainKeepsTheBubbleHidden) {
   app.add_window("main", true);
   app.add_window("floating", false);
   app.fail_next("main.hide", "cannot hide");
@@ -148,6 +156,21 @@ TEST(GoToBackground, FailingToHideMainKeepsTheBubbleHidden) {
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error_text(), "cannot hide");
   EXPECT_FALSE(app.window("floating")->visible);
+  app.runtime().shutdown();
+  EXPECT_EQ(app.warm_ups(), 0) << "no bubble, nothing readied";
+}
+
+// The bubble's screen button captures at once: the capture is readied as the bubble shows,
+// once however often the app goes to the background.
+TEST_F(GoToBackground, TheBubbleShownReadiesTheCaptureOnce) {
+  app.add_window("main", true);
+  app.add_window("floating", false);
+  ASSERT_TRUE(host::go_to_background(app));
+  ASSERT_TRUE(host::show_main_window(app));
+  ASSERT_TRUE(host::go_to_background(app));
+  app.runtime().shutdown();  // the warm-up runs on a task thread: now all of it has run
+  EXPECT_EQ(app.warm_ups(), 1);
+  EXPECT_EQ(app.expected_pictures(), std::vector<std::size_t>{fake::kWarmUpPictureBytes});
 }
 
 }  // namespace

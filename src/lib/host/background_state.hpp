@@ -31,6 +31,8 @@ struct BackgroundState {
   ShortcutSlot current_shortcut;
   std::atomic<bool> main_was_visible{false};
   std::atomic<bool> capturing{false};
+  // The capture's first-use costs were paid (see warm_up_capture).
+  std::atomic<bool> capture_warmed{false};
   QuitWait quit;
 };
 

@@ -88,6 +88,8 @@ shell::Status open_capture_overlay(shell::AppHandle& app) {
   }
   // Replaces a copy left by an overlay capture that never ended (its window was closed).
   freeze_screen_without_the_app(app);
+  // After the freeze, which it would otherwise hold up: the warm-up takes the capture's lock.
+  warm_up_capture(app);
   if (auto sent = app.emit_event(kCaptureOverlayOpenEvent, nullptr); !sent) {
     return give_up(sent.error());
   }
@@ -135,6 +137,7 @@ shell::Status cancel_overlay_capture(shell::AppHandle& app) {
 }
 
 void warm_up_capture(shell::AppHandle& app) {
+  if (swap_flag(background(app).capture_warmed, true)) return;
   app.runtime().spawn([&app] { app.expect_pictures(app.screen_capture().warm_up()); });
 }
 

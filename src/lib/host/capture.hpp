@@ -29,9 +29,12 @@ shell::Status finish_capture(shell::AppHandle& app, shell::DataUrl data_url);
 // thread.
 shell::Status cancel_overlay_capture(shell::AppHandle& app);
 
-// Once the first page is on screen (UI thread): pays the capture's first-use costs on the
-// runtime (a throwaway picture of the primary screen) and readies the pages for pictures of
-// its size, so that the user's first capture is as quick as the later ones.
+// Pays the capture's first-use costs on the runtime (a throwaway picture of the primary
+// screen) and readies the pages for pictures of its size, so that the user's first capture is
+// as quick as the later ones; only the first call does. Called when the overlay opens (the
+// user's press and drag leave it time) and when the bubble shows (its screen button captures
+// at once), not at start: an app that only shows its main window holds none of that memory.
+// Any thread.
 void warm_up_capture(shell::AppHandle& app);
 
 // The web process of the pages ended: an overlay capture under way ends as a cancel

@@ -104,7 +104,6 @@ void run() {
   builder.setup(setup_app);
   builder.invoke_handler(app_invoke_handler);
   builder.on_page_process_lost(end_capture_of_lost_pages);
-  builder.on_first_page_shown(warm_up_capture);
   // Started again while running: the running one comes forward as for the tray's open.
   builder.on_second_start([](shell::AppHandle& app) { (void)show_main_window(app); });
 

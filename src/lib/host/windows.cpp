@@ -1,6 +1,7 @@
 #include "windows.hpp"
 
 #include "background_state.hpp"
+#include "capture.hpp"
 
 namespace host {
 
@@ -90,7 +91,11 @@ shell::Status go_to_background(shell::AppHandle& app) {
     if (!created) return created.error();
     floating = created.value();
   }
-  return floating->show();
+  if (auto shown = floating->show(); !shown) return shown;
+  // The bubble's screen button takes a picture at once, with no overlay to give the warm-up
+  // time: the capture is readied as the bubble comes up.
+  warm_up_capture(app);
+  return shell::success();
 }
 
 }  // namespace host
