@@ -1,7 +1,7 @@
 import { ImageIcon } from "lucide-react";
 import { useCallback, useMemo, useState, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
 import { useI18n } from "../lib/i18n";
-import { dateFilterIds, exportItemsToPdf, filterByDate, filterCounter, tileLabel, type DateFilterId } from "../lib/gallery";
+import { dateFilterIds, exportItemsToPdf, filterByDate, filterCounter, tileDate, tileLabel, type DateFilterId } from "../lib/gallery";
 import { ContextMenu } from "./context-menu";
 import { tilePicturePool } from "./tile-picture-pool";
 import { useTileThumbnails } from "./use-tile-thumbnails";
@@ -107,16 +107,6 @@ export function CaptureGallery<T extends GalleryItem>({
   const [menu, setMenu] = useState<{ x: number; y: number; item: T } | null>(null);
   // Now is taken again whenever the list or the filter changes.
   const shown = useMemo(() => filterByDate(items, filter, Date.now()), [items, filter]);
-  const dateFormat = useMemo(
-    () =>
-      new Intl.DateTimeFormat(lang === "en" ? "en-US" : "es-ES", {
-        day: "2-digit",
-        month: "short",
-        hour: "2-digit",
-        minute: "2-digit",
-      }),
-    [lang],
-  );
   const closeMenu = useCallback(() => setMenu(null), []);
   const tilePicture = useTileThumbnails(items);
 
@@ -171,7 +161,7 @@ export function CaptureGallery<T extends GalleryItem>({
                 <Tile
                   picture={tilePicture(item)}
                   label={tileLabel(item.timestamp)}
-                  date={dateFormat.format(item.timestamp)}
+                  date={tileDate(item.timestamp, lang)}
                   index={index}
                   onKeyDown={(event) => onTileKey(event, item)}
                   onContextMenu={(event) => onTileMenu(event, item)}

@@ -4,7 +4,7 @@ import { I18nProvider } from "../lib/i18n";
 import { tileThumbnails } from "../lib/storage";
 import { CaptureGallery, type GalleryItem } from "./capture-gallery";
 import { tilePicturePool } from "./tile-picture-pool";
-import { useTilePicturesAhead } from "./use-tile-thumbnails";
+import { useGalleriesAhead } from "./use-tile-thumbnails";
 
 // The tiles are made by the thumbnail worker; here a stand-in names what it was given.
 const made = vi.hoisted(() => [] as [string, number][]);
@@ -98,8 +98,9 @@ describe("gallery tiles", () => {
     const tile = tileThumbnails().tileFor("r1");
     expect(tile).toBe("data:image/jpeg;base64,tile-of-r");
     tilePicturePool().prepare([]);
-    const { rerender } = renderHook(({ captures }) => useTilePicturesAhead(captures, [], []), {
+    const { rerender } = renderHook(({ captures }) => useGalleriesAhead(captures, [], []), {
       initialProps: { captures: [record] },
+      wrapper: I18nProvider,
     });
     await waitFor(() => expect(tilePicturePool().size).toBe(1));
     expect(tilePicturePool().take(tile!).getAttribute("src")).toBe(tile);

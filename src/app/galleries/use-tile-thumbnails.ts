@@ -1,5 +1,7 @@
 import { useEffect, useSyncExternalStore } from "react";
-import { tileThumbnails, type TileSource } from "../lib/storage/tile-thumbnails";
+import { prepareTileDates } from "../lib/gallery";
+import { useI18n } from "../lib/i18n";
+import { runWhenIdle, tileThumbnails, type TileSource } from "../lib/storage/tile-thumbnails";
 import { tilePicturePool } from "./tile-picture-pool";
 
 /**
@@ -16,10 +18,13 @@ export function useTileThumbnails(items: readonly TileSource[]): (item: TileSour
 }
 
 /**
- * Keeps the picture elements of the galleries' tiles ready while no gallery is open, for every
- * record whose tile is made, as the records and their tiles change (without rendering again).
+ * Gets the galleries ready while none is open: the picture elements of their tiles, for every
+ * record whose tile is made, as the records and their tiles change (without rendering again),
+ * and the formatters of the tiles' dates.
  */
-export function useTilePicturesAhead(...lists: readonly (readonly TileSource[])[]): void {
+export function useGalleriesAhead(...lists: readonly (readonly TileSource[])[]): void {
+  const { lang } = useI18n();
+  useEffect(() => runWhenIdle(() => prepareTileDates(lang)), [lang]);
   useEffect(() => {
     const tiles = tileThumbnails();
     const prepare = () => tilePicturePool().prepare(lists.flatMap((list) => list.flatMap((r) => tiles.tileFor(r.id) ?? [])));
