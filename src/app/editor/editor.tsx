@@ -18,6 +18,7 @@ import { ActiveEditsQuestion, BackgroundCapturePrompt, RemoveMockupQuestion, Res
 import { Header } from "./header";
 import { useDownloadFailures } from "./download-failures";
 import { useAutosave, useCaptureEvents, useDarkClass, usePasteImage, useUndoRedo } from "./hooks";
+import { useGalleriesAhead } from "../galleries/use-tile-thumbnails";
 import { MainArea } from "./main-area";
 import { ContextMenu, ToastView } from "./overlays";
 import {
@@ -84,6 +85,7 @@ export function Editor() {
   useDownloadFailures(dispatch);
   const takeImage = useCallback((dataUrl: string) => dispatch({ type: "incomingImage", dataUrl }), [dispatch]);
   usePasteImage(takeImage);
+  useGalleriesAhead(state.lists.captures, state.lists.edits, state.lists.mocks);
 
   // The Word panel's picture: the same render the editor's work uses, of the state as it is now.
   const capturePreview = useCallback(() => {

@@ -1,8 +1,9 @@
 import { ImageIcon } from "lucide-react";
 import { useCallback, useMemo, useState, type CSSProperties, type KeyboardEvent, type MouseEvent } from "react";
 import { useI18n } from "../lib/i18n";
-import { dateFilterIds, exportItemsToPdf, filterByDate, filterCounter, tileLabel, type DateFilterId } from "../lib/gallery";
+import { dateFilterIds, exportItemsToPdf, filterByDate, filterCounter, tileDate, tileLabel, type DateFilterId } from "../lib/gallery";
 import { ContextMenu } from "./context-menu";
+import { tilePicturePool } from "./tile-picture-pool";
 import { useTileThumbnails } from "./use-tile-thumbnails";
 
 export interface GalleryItem {
@@ -41,6 +42,53 @@ const tileBoxStyle: CSSProperties = {
   padding: `${tileRoom.side}px ${tileRoom.side}px ${tileRoom.below}px`,
 };
 
+/** One tile: its picture, and the date and dot shown on hover; it enters 40 ms after the one before. */
+function Tile({
+  picture,
+  label,
+  date,
+  index,
+  onKeyDown,
+  onContextMenu,
+}: {
+  picture: string;
+  label: string;
+  date: string;
+  index: number;
+  onKeyDown: (event: KeyboardEvent) => void;
+  onContextMenu: (event: MouseEvent) => void;
+}) {
+  // The picture (about twice the tile's size, decoded at that size rather than at 1920 px) is the
+  // tile's first child: an element made before the gallery opened, moved in and out whole.
+  const placePicture = useCallback(
+    (tile: HTMLDivElement | null) => {
+      if (!tile) return;
+      const img = tilePicturePool().take(picture);
+      tile.prepend(img);
+      return () => img.remove();
+    },
+    [picture],
+  );
+  return (
+    <div
+      ref={placePicture}
+      role="button"
+      tabIndex={0}
+      aria-label={label}
+      onKeyDown={onKeyDown}
+      onContextMenu={onContextMenu}
+      className="group pointer-events-auto relative aspect-[4/3] animate-scale-in overflow-hidden rounded-xl border border-zinc-200 bg-zinc-100 transition duration-200 outline-none hover:-translate-y-0.5 hover:shadow-lg focus-visible:ring-2 focus-visible:ring-accent dark:border-zinc-800 dark:bg-zinc-900"
+      style={{ animationDelay: `${index * 0.04}s` }}
+    >
+      <div className="pointer-events-none absolute inset-0 bg-black/0 transition-colors group-hover:bg-black/10" />
+      <span className="pointer-events-none absolute top-2 right-2 size-2 rounded-full bg-accent opacity-0 transition-opacity group-hover:opacity-100" />
+      <span className="pointer-events-none absolute inset-x-0 bottom-0 bg-gradient-to-t from-black/60 to-transparent px-2 pt-4 pb-1.5 text-[11px] text-white opacity-0 transition-opacity group-hover:opacity-100">
+        {date}
+      </span>
+    </div>
+  );
+}
+
 /** One saved list as a grid of tiles, with date filters, a context menu, save all and PDF export. */
 export function CaptureGallery<T extends GalleryItem>({
   items,
@@ -59,16 +107,6 @@ export function CaptureGallery<T extends GalleryItem>({
   const [menu, setMenu] = useState<{ x: number; y: number; item: T } | null>(null);
   // Now is taken again whenever the list or the filter changes.
   const shown = useMemo(() => filterByDate(items, filter, Date.now()), [items, filter]);
-  const dateFormat = useMemo(
-    () =>
-      new Intl.DateTimeFormat(lang === "en" ? "en-US" : "es-ES", {
-        day: "2-digit",
-        month: "short",
-        hour: "2-digit",
-        minute: "2-digit",
-      }),
-    [lang],
-  );
   const closeMenu = useCallback(() => setMenu(null), []);
   const tilePicture = useTileThumbnails(items);
 
@@ -120,33 +158,14 @@ export function CaptureGallery<T extends GalleryItem>({
           <div className="grid grid-cols-2 gap-4 min-[640px]:grid-cols-3 min-[1024px]:grid-cols-4" data-testid="gallery-grid">
             {shown.map((item, index) => (
               <div key={item.id} className="pointer-events-none" style={tileBoxStyle}>
-                <div
-                  role="button"
-                  tabIndex={0}
-                  aria-label={tileLabel(item.timestamp)}
+                <Tile
+                  picture={tilePicture(item)}
+                  label={tileLabel(item.timestamp)}
+                  date={tileDate(item.timestamp, lang)}
+                  index={index}
                   onKeyDown={(event) => onTileKey(event, item)}
                   onContextMenu={(event) => onTileMenu(event, item)}
-                  className="group pointer-events-auto relative aspect-[4/3] animate-scale-in overflow-hidden rounded-xl border border-zinc-200 bg-zinc-100 transition duration-200 outline-none hover:-translate-y-0.5 hover:shadow-lg focus-visible:ring-2 focus-visible:ring-accent dark:border-zinc-800 dark:bg-zinc-900"
-                  style={{ animationDelay: `${index * 0.04}s` }}
-                >
-                  <img
-                    // A picture of about twice the tile's size, decoded at that size rather than at 1920 px.
-                    // Its loading starts with the tile (a lazy one waited for the first layout, so its data
-                    // came after the first frame), and it is decoded in the paint that first draws it: the
-                    // engine decodes a picture this large apart on its first paint and draws nothing until
-                    // it is done, which showed it frames after the tile.
-                    src={tilePicture(item)}
-                    alt="capture"
-                    draggable={false}
-                    decoding="sync"
-                    className="size-full object-contain"
-                  />
-                  <div className="pointer-events-none absolute inset-0 bg-black/0 transition-colors group-hover:bg-black/10" />
-                  <span className="pointer-events-none absolute top-2 right-2 size-2 rounded-full bg-accent opacity-0 transition-opacity group-hover:opacity-100" />
-                  <span className="pointer-events-none absolute inset-x-0 bottom-0 bg-gradient-to-t from-black/60 to-transparent px-2 pt-4 pb-1.5 text-[11px] text-white opacity-0 transition-opacity group-hover:opacity-100">
-                    {dateFormat.format(item.timestamp)}
-                  </span>
-                </div>
+                />
               </div>
             ))}
           </div>

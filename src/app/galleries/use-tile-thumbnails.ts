@@ -1,5 +1,8 @@
 import { useEffect, useSyncExternalStore } from "react";
-import { tileThumbnails, type TileSource } from "../lib/storage/tile-thumbnails";
+import { prepareTileDates } from "../lib/gallery";
+import { useI18n } from "../lib/i18n";
+import { runWhenIdle, tileThumbnails, type TileSource } from "../lib/storage/tile-thumbnails";
+import { tilePicturePool } from "./tile-picture-pool";
 
 /**
  * The tile-sized picture of each record shown (the record's own thumbnail until its tile is
@@ -12,4 +15,20 @@ export function useTileThumbnails(items: readonly TileSource[]): (item: TileSour
     void tiles.ensure(items);
   }, [tiles, items]);
   return (item) => tiles.tileFor(item.id) ?? item.previewUrl ?? item.dataUrl;
+}
+
+/**
+ * Gets the galleries ready while none is open: the picture elements of their tiles, for every
+ * record whose tile is made, as the records and their tiles change (without rendering again),
+ * and the formatters of the tiles' dates.
+ */
+export function useGalleriesAhead(...lists: readonly (readonly TileSource[])[]): void {
+  const { lang } = useI18n();
+  useEffect(() => runWhenIdle(() => prepareTileDates(lang)), [lang]);
+  useEffect(() => {
+    const tiles = tileThumbnails();
+    const prepare = () => tilePicturePool().prepare(lists.flatMap((list) => list.flatMap((r) => tiles.tileFor(r.id) ?? [])));
+    prepare();
+    return tiles.subscribe(prepare);
+  }, lists);
 }

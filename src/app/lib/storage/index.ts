@@ -30,6 +30,7 @@ export {
 export { defaultFileName } from "./file-name";
 export {
   queueTileThumbnail,
+  runWhenIdle,
   startTileThumbnails,
   tileLimit,
   tileThumbnails,

@@ -166,7 +166,8 @@ export class TileThumbnails {
   }
 }
 
-function runWhenIdle(work: () => void): void {
+/** Runs work once the page is idle (or in 50 ms where the engine cannot tell). */
+export function runWhenIdle(work: () => void): void {
   const idle = (globalThis as { requestIdleCallback?: (cb: () => void, options?: { timeout: number }) => number })
     .requestIdleCallback;
   if (idle) idle(work, { timeout: 2000 });
