@@ -56,6 +56,13 @@ def uss_kib(pids):
     return rollup_kib(pids, ("Private_Clean:", "Private_Dirty:"))
 
 
+def anonymous_kib(pids):
+    """The processes' anonymous pages (the C heap, the JavaScript heap, allocator arenas, copied
+    library pages): unlike PSS and private memory, they do not move when other processes map the
+    same libraries or stop mapping them."""
+    return rollup_kib(pids, ("Anonymous:",))
+
+
 def process_name(pid):
     try:
         with open(f"/proc/{pid}/comm") as f:
@@ -185,6 +192,7 @@ def main():
         wait_idle(app.process.pid)
         start_pss = pss_kib(descendants(app.process.pid))
         start_uss = uss_kib(descendants(app.process.pid))
+        start_anon = anonymous_kib(descendants(app.process.pid))
         others_start = len(other_web_processes(set(descendants(app.process.pid))))
         releases = app.eval("main", "return typeof window.__LUMACREST_RELEASE_MEMORY__ === 'function';")
 
@@ -235,7 +243,9 @@ def main():
                 if pss_first is None:
                     pss_first, others_first = total, len(other_web_processes(set(descendants(app.process.pid))))
                     uss_first = uss_kib([pid for pid, _ in each])
-                if options.trace:
+                    anon_first = anonymous_kib([pid for pid, _ in each])
+                # The first reading's parts always: the first capture's own step sets the level.
+                if options.trace or run == 0:
                     print(f"after capture {run + 1} ({time.monotonic() - ended[0]:.0f} s later): "
                           f"{total / 1024:.0f} MB (" + ", ".join(
                         f"{process_name(pid)} {kib / 1024:.0f}" for pid, kib in each) + "); web process by kind: " +
@@ -243,6 +253,7 @@ def main():
         pss_last, each = settled_pss(app, options.settle)
         uss_each = {pid: uss_kib([pid]) for pid, _ in each}
         uss_last = sum(uss_each.values())
+        anon_last = anonymous_kib([pid for pid, _ in each])
         kinds_last = web_kinds(each)
         others_last = len(other_web_processes(set(descendants(app.process.pid))))
         # Only now: reading the stored list pulls tens of megabytes into the page.
@@ -311,6 +322,9 @@ def main():
               f"= {pss_last / pss_first:.2f} x after the first (goal: at most 1.25 x, and under 400 MB; "
               f"other web processes: {others_last}); private {uss_last / 1024:.0f} MB "
               f"= {uss_last / uss_first:.2f} x")
+        print(f"  the app's anonymous memory (other processes do not change it): at start "
+              f"{start_anon / 1024:.0f} MB, after the first capture {anon_first / 1024:.0f} MB, after "
+              f"{options.captures} {anon_last / 1024:.0f} MB = {anon_last / anon_first:.2f} x")
     finally:
         for helper in (bare, watcher, desktop):
             if helper:

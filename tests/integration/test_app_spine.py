@@ -4,6 +4,7 @@ import json
 import os
 import re
 import subprocess
+import time
 import unittest
 
 from harness import App, AppTestCase, child_processes, wait_until
@@ -336,6 +337,49 @@ class MemoryRelease(AppTestCase):
         app.eval("main", "window.__LUMACREST_RELEASE_MEMORY__(); return true;")
         for label in ("main", "floating"):
             self.assertIs(app.eval(label, "return window.__probe.deref() === undefined;"), True, label)
+
+    def test_the_release_lets_go_of_pictures_that_left_the_page(self):
+        def anonymous_mib(pids):
+            """Anonymous pages: what other processes map does not change them."""
+            total = 0
+            for pid in pids:
+                with open(f"/proc/{pid}/smaps_rollup") as f:
+                    total += sum(int(line.split()[1]) for line in f if line.startswith("Anonymous:"))
+            return total / 1024
+
+        app = self.start_app()
+        pids = child_processes(app, "WebKitWebProces")
+        app.eval("main", "window.__LUMACREST_RELEASE_MEMORY__(); return true;")
+        time.sleep(2)
+        before = anonymous_mib(pids)
+        # Sixteen pictures of noise (800 x 800, some 2.5 MB of PNG each), shown, then taken off
+        # the page with every reference to them: about 130 MB while they are shown.
+        app.eval("main", """
+            const canvas = document.createElement("canvas"); canvas.width = 800; canvas.height = 800;
+            const ctx = canvas.getContext("2d");
+            const shelf = document.createElement("div"); document.body.appendChild(shelf);
+            for (let i = 0; i < 16; i++) {
+              const noise = ctx.createImageData(800, 800);
+              let seed = i * 7919 + 1;
+              for (let k = 0; k < noise.data.length; k++) {
+                seed = (seed * 1103515245 + 12345) >>> 0;
+                noise.data[k] = k % 4 === 3 ? 255 : seed >>> 24;
+              }
+              ctx.putImageData(noise, 0, 0);
+              const img = new Image(); img.src = canvas.toDataURL("image/png"); await img.decode();
+              img.style.width = "400px"; shelf.appendChild(img);
+            }
+            await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+            shelf.remove();
+            return true;""")
+        shown = anonymous_mib(pids)
+        self.assertGreater(shown - before, 80, "the pictures were not held at all: the test shows nothing")
+        app.eval("main", "window.__LUMACREST_RELEASE_MEMORY__(); return true;")
+        # Given back within a few seconds; a collection and malloc_trim alone left some 80 MB.
+        try:
+            wait_until(lambda: anonymous_mib(pids) - before < 40, timeout=10, interval=0.5, what="memory back")
+        except AssertionError:
+            self.fail(f"{anonymous_mib(pids) - before:.0f} MB still held ({before:.0f} before, {shown:.0f} shown)")
 
     def test_the_web_processes_give_freed_blocks_back_and_a_users_allocator_setting_is_kept(self):
         def allocator_settings(pid):

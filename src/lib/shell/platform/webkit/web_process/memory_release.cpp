@@ -5,8 +5,11 @@
 //   engine collects them late, once its heap has grown to some hundreds of megabytes.
 // - Memory the C allocator keeps after other threads (workers, image decoders, the compositor)
 //   freed it, in their own arenas: a hundred megabytes and more after a few pictures.
+// - What the engine keeps for pages that no longer show it: pictures that left the page stay in
+//   its caches, beside compiled code and font caches, until the system runs low on memory, which
+//   on a desktop with memory to spare it never does.
 // So the pages call the release once a picture's work is over: a full collection now, then
-// malloc_trim.
+// malloc_trim, and right after the page's call has returned the engine's own low-memory release.
 
 #include "memory_release.hpp"
 
@@ -44,6 +47,41 @@ void collect_garbage(WebKitWebPage* page) {
   if (global) full_collection()(global);
 }
 
+using Singleton = void* (*)();
+using LowMemoryRelease = void (*)(void* handler, bool critical, bool synchronous);
+
+// The engine's low-memory release (its caches, compiled code, then its allocator's free pages),
+// as it runs when the system is short of memory. WebKit exports it without declaring it in any
+// header it installs; found at run time, so a library without it still loads the extension.
+struct EngineRelease {
+  Singleton handler = nullptr;
+  LowMemoryRelease release = nullptr;
+};
+
+const EngineRelease& engine_release() {
+  static const EngineRelease found = [] {
+    EngineRelease out;
+    out.handler = reinterpret_cast<Singleton>(
+        dlsym(RTLD_DEFAULT, "_ZN3WTF21MemoryPressureHandler9singletonEv"));
+    out.release = reinterpret_cast<LowMemoryRelease>(
+        dlsym(RTLD_DEFAULT,
+              "_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE"));
+    return out;
+  }();
+  return found;
+}
+
+// From the main loop, not from inside the page's call: the release throws away compiled code,
+// which must not be running meanwhile.
+gboolean release_engine_memory(gpointer) {
+  const EngineRelease& engine = engine_release();
+  if (engine.handler && engine.release) {
+    engine.release(engine.handler(), /*critical=*/true, /*synchronous=*/true);
+    malloc_trim(0);
+  }
+  return G_SOURCE_REMOVE;
+}
+
 void release_memory(gpointer data) {
   auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(static_cast<GWeakRef*>(data)));
   if (page) {
@@ -51,6 +89,7 @@ void release_memory(gpointer data) {
     g_object_unref(page);
   }
   malloc_trim(0);
+  g_idle_add(release_engine_memory, nullptr);
 }
 
 void forget_page(gpointer data) {
