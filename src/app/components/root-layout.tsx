@@ -1,6 +1,7 @@
 import { StrictMode, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { I18nProvider } from "../lib/i18n";
+import { releaseFreedMemorySoon } from "../lib/memory/release";
 
 /**
  * The layout every window's page shares. The document around it (language attribute, font
@@ -21,5 +22,8 @@ export function renderPage(content: ReactNode): Root {
       <RootLayout>{content}</RootLayout>
     </StrictMode>,
   );
+  // What loading the page left (its scripts' start-up code, parsed sources, garbage) is given
+  // back once it has settled: a page that then only waits in the tray should not hold it.
+  releaseFreedMemorySoon();
   return root;
 }
