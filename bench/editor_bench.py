@@ -189,8 +189,9 @@ def main():
             except RuntimeError:
                 return False  # between the two pages
         wait_until(editor_shown, what="the editor")
-        wait_idle(app.process.pid)
-        start_pss = pss_kib(descendants(app.process.pid))
+        # Settled as the later readings are: what the app holds while it waits, not the moment
+        # its start-up work ends.
+        start_pss, _ = settled_pss(app, options.settle)
         start_uss = uss_kib(descendants(app.process.pid))
         start_anon = anonymous_kib(descendants(app.process.pid))
         others_start = len(other_web_processes(set(descendants(app.process.pid))))
