@@ -360,9 +360,10 @@ class FakeShell final : public shell::AppHandle {
   std::vector<int> exit_codes_;
   int windows_built_ = 0;
   shell::ManagedState state_;
-  shell::Runtime runtime_;
   FakeHotkeys hotkeys_;
   FakeCapture capture_;
+  // Last, so that it stops first: its tasks (a capture's warm-up, for one) use the rest.
+  shell::Runtime runtime_;
 };
 
 inline shell::Status FakeWindow::show() {
