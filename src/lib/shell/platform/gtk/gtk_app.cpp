@@ -1,5 +1,7 @@
 #include "shell/platform/gtk/gtk_app.hpp"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,15 +50,20 @@ void choose_page_painting() {
   if (gl_is_software()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
 }
 
-// The web processes inherit this too (the C allocator reads it when a process starts; this one's
-// has started already). By default the allocator raises its threshold for mapping a block of its
-// own to the size of the largest block freed, up to 32 MiB, and trims only above twice that: after
-// a few pictures, the software GL's textures and the pictures' pixels (megabytes each) are carved
-// out of the threads' heaps, and what they free stays there, hundreds of megabytes that
-// malloc_trim does not reach (free space at a heap's end). Fixed thresholds give such blocks back
-// to the system when they are freed, in the page's process and in the one that keeps its
-// database, which is handed the stored lists whole. A value set by the user is kept.
+// The web processes inherit this too (the C allocator reads it when a process starts); this
+// process, whose allocator has started already, is given the same thresholds directly. By
+// default the allocator raises its threshold for mapping a block of its own to the size of the
+// largest block freed, up to 32 MiB, and trims only above twice that: after a few pictures, the
+// software GL's textures and the pictures' pixels (megabytes each) are carved out of the threads'
+// heaps, and what they free stays there, hundreds of megabytes that malloc_trim does not reach
+// (free space at a heap's end). Fixed thresholds give such blocks back to the system when they
+// are freed: in the page's process, in the one that keeps its database (which is handed the
+// stored lists), and here, where the task threads make each picture's PNG and data-URL copies.
+// A value set by the user is kept.
 void limit_allocator_caching() {
+  constexpr int threshold = 1 << 20;
+  if (!g_getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, threshold);
+  if (!g_getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, threshold);
   g_setenv("MALLOC_MMAP_THRESHOLD_", "1048576", FALSE);
   g_setenv("MALLOC_TRIM_THRESHOLD_", "1048576", FALSE);
 }
