@@ -150,6 +150,15 @@ def seen_ns(watcher):
     return int(answer.split()[1]) if answer.startswith("seen ") else None
 
 
+def keep_smaps(folder, when, each):
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    for pid, _ in each:
+        with open(f"/proc/{pid}/smaps") as source, open(os.path.join(folder, f"{when}-{process_name(pid)}"), "w") as out:
+            out.write(source.read())
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--captures", type=int, default=30)
@@ -157,6 +166,8 @@ def main():
     parser.add_argument("--trace", action="store_true", help="the memory after every capture, by process and kind")
     parser.add_argument("--settle", type=float, default=8.0,
                         help="seconds of idle before each memory reading (default 8)")
+    parser.add_argument("--smaps", metavar="DIR",
+                        help="keep each process's smaps at the first capture's reading and the last one in DIR")
     options = parser.parse_args()
     for program in ("screen_watch", "bare_picture"):
         if not os.path.exists(os.path.join(BUILD, "bench", program)):
@@ -245,6 +256,7 @@ def main():
                     pss_first, others_first = total, len(other_web_processes(set(descendants(app.process.pid))))
                     uss_first = uss_kib([pid for pid, _ in each])
                     anon_first = anonymous_kib([pid for pid, _ in each])
+                    keep_smaps(options.smaps, "first", each)
                 # The first reading's parts always: the first capture's own step sets the level.
                 if options.trace or run == 0:
                     print(f"after capture {run + 1} ({time.monotonic() - ended[0]:.0f} s later): "
@@ -256,6 +268,7 @@ def main():
         uss_last = sum(uss_each.values())
         anon_last = anonymous_kib([pid for pid, _ in each])
         kinds_last = web_kinds(each)
+        keep_smaps(options.smaps, "last", each)
         others_last = len(other_web_processes(set(descendants(app.process.pid))))
         # Only now: reading the stored list pulls tens of megabytes into the page.
         wait_until(lambda: app.eval("main", """
