@@ -122,6 +122,13 @@ class EditorPage:
         text = self.eval(IDB_GET % js(key))
         return None if text is None else json.loads(text) if key != "lumacrest_current_capture" else text
 
+    def stored_picture(self, field):
+        """The picture a stored record's field holds: in place, or under a key of its own."""
+        prefix = "stored-picture:"
+        if not field.startswith(prefix):
+            return field
+        return self.eval(IDB_GET % js(field[len(prefix):]))
+
     def list_length(self, key):
         value = self.stored(key)
         return len(value) if value else 0

@@ -455,7 +455,10 @@ class StorageRoomOnA4KScreen(AppTestCase):
         self.assertEqual(page.list_length("lumacrest_captures"), 30)
         edits = page.stored("lumacrest_edits")
         self.assertEqual(len(edits), 10)
-        self.assertTrue(all(e["originalDataUrl"].startswith("data:image/png") for e in edits))
+        # Each record refers to its original, kept whole under a key of its own.
+        self.assertTrue(all(not e["originalDataUrl"].startswith("data:") for e in edits))
+        originals = [page.stored_picture(e["originalDataUrl"]) for e in edits]
+        self.assertTrue(all(o and o.startswith("data:image/png") for o in originals))
         self.assertEqual(page.eval("return localStorage.getItem('lumacrest_edits');"), None)
 
 

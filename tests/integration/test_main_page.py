@@ -389,6 +389,18 @@ class Galleries(GallerySeed, harness.AppTestCase):
             raise AssertionError(f"downloads: {os.listdir(downloads)}")
         self.assertEqual([open(n, "rb").read() for n in names], [data for data, _ in pictures[:2]])
 
+        # An edited item opens in the editor with its original, read back from where it is kept:
+        # the first tile is the list's first record, whose original is the 1920 x 1080 picture.
+        page.click("All")
+        page.wait_text("2 / 2")
+        first_tile = app.eval("main", "return document.querySelector('[data-testid=gallery-grid] [role=button]').getAttribute('aria-label');")
+        page.click(first_tile, button="3")
+        page.click("Edit")
+        surface = "[data-testid=preview-wrapper] [data-display-surface][data-natural-width]"
+        wait_until(lambda: app.eval("main", f"const s = document.querySelector({json.dumps(surface)});"
+                                            " return s && [s.dataset.naturalWidth, s.dataset.naturalHeight].join('x');") == "1920x1080",
+                   what="the first edit's original (1920 x 1080) in the editor")
+
         # Dark theme and the other language for the screenshots.
         page.click("Captures")
         app.eval("main", "document.documentElement.classList.add('dark'); return true;")

@@ -22,6 +22,7 @@ import {
   type EditItem,
   type MockItem,
   type TemplateItem,
+  withStoredPictures,
 } from "../lib/storage";
 
 // Settings are read straight from local storage, not through the read cache.
@@ -94,9 +95,15 @@ export function editorWork(nodes: () => PreviewNodes): EditorWork {
     addTemplate,
     removeItem: (list, id) => void deleteStoredItem(listKeys[list], id),
     renameTemplate: (id, name) => void renameStoredTemplate(id, name),
-    downloadAll,
-    exportPdf: exportItemsToPdf,
+    // The gallery lists' records refer to their pictures: they are read when saved.
+    downloadAll: async (files) => downloadAll(present(await withStoredPictures(files))),
+    exportPdf: async (items, title) => exportItemsToPdf(present(await withStoredPictures(items)), title),
   };
+}
+
+/** The records still there (one removed meanwhile reads as null). */
+function present<T>(records: readonly (T | null)[]): T[] {
+  return records.filter((record): record is T => record !== null);
 }
 
 export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void, nodes: () => PreviewNodes): EditorDeps {
@@ -107,6 +114,7 @@ export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void, n
       return { truncated, saved };
     },
     readLists: readEditorLists,
+    withPictures: async (record) => (await withStoredPictures([record]))[0],
     async showWindow() {
       await currentWindow.show().catch(() => {});
       await currentWindow.focus().catch(() => {});

@@ -1,12 +1,17 @@
 import { useEffect, useSyncExternalStore } from "react";
 import { prepareTileDates } from "../lib/gallery";
 import { useI18n } from "../lib/i18n";
+import { isStoredPicture } from "../lib/storage/stored-pictures";
 import { runWhenIdle, tileThumbnails, type TileSource } from "../lib/storage/tile-thumbnails";
 import { tilePicturePool } from "./tile-picture-pool";
 
+/** A transparent pixel: what a tile shows while its picture is being made. */
+export const blankTilePicture = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+
 /**
- * The tile-sized picture of each record shown (the record's own thumbnail until its tile is
- * made); asks for the tiles still missing. Re-renders as tiles arrive.
+ * The tile-sized picture of each record shown (until its tile is made, the record's own thumbnail
+ * where the record holds it, else a blank); asks for the tiles still missing. Re-renders as tiles
+ * arrive.
  */
 export function useTileThumbnails(items: readonly TileSource[]): (item: TileSource) => string {
   const tiles = tileThumbnails();
@@ -14,7 +19,10 @@ export function useTileThumbnails(items: readonly TileSource[]): (item: TileSour
   useEffect(() => {
     void tiles.ensure(items);
   }, [tiles, items]);
-  return (item) => tiles.tileFor(item.id) ?? item.previewUrl ?? item.dataUrl;
+  return (item) => {
+    const own = item.previewUrl ?? item.dataUrl;
+    return tiles.tileFor(item.id) ?? (isStoredPicture(own) ? blankTilePicture : own);
+  };
 }
 
 /**

@@ -112,4 +112,6 @@ export type EditorEffect =
   | { type: "deleteItem"; list: ItemList; id: string }
   | { type: "downloadAll"; files: SaveAllFile[] }
   | { type: "exportPdf"; items: { dataUrl: string }[]; title: string }
+  /** Reads the item's pictures back from the store, then opens it as `galleryEdit` does. */
+  | { type: "readGalleryItem"; edit: GalleryEdit }
   | HistoryTimerEffect;

@@ -3,6 +3,7 @@
 
 import { defaultEditParams, editParamKeys, hasEdits, type EditParams } from "../edit/params";
 import { savedEditParamKeys } from "../storage/records";
+import { isStoredPicture } from "../storage/stored-pictures";
 import { saveAllFiles, saveAllPrefix } from "../gallery/save-all";
 import type { EditorAction, EditorEffect, GalleryEdit, ItemList } from "./actions";
 import { endRestoring, followHistory, recordPending, redoHistory, undoHistory } from "./history";
@@ -192,6 +193,11 @@ function editStep(state: EditorState, action: EditorAction, ctx: StepContext): S
     }
 
     case "galleryEdit": {
+      const { item } = action;
+      const kept = [item.dataUrl, "originalDataUrl" in item ? item.originalDataUrl : undefined];
+      if (kept.some(isStoredPicture)) {
+        return { state, effects: [{ type: "readGalleryItem", edit: { gallery: action.gallery, item } as GalleryEdit }] };
+      }
       if (hasEdits(state.params)) {
         return { state: dialogs({ ...state, pendingCapture: action.item.dataUrl }, { activeEdits: true }), effects: [] };
       }

@@ -9,6 +9,7 @@ function deps(change: Partial<EditorDeps> = {}): EditorDeps {
     newFileName: () => "captura_new",
     addCapture: vi.fn(async () => ({ truncated: false, saved: true })),
     readLists: () => emptyLists,
+    withPictures: async (record) => record,
     showWindow: vi.fn(async () => {}),
     sendToBackground: vi.fn(),
     removeEditState: vi.fn(),
@@ -63,6 +64,28 @@ describe("effects", () => {
     expect(d.addCapture).toHaveBeenCalledWith("data:x");
     expect(store.getState().lists.captures).toEqual(lists.captures);
     expect(store.getState().toast?.key).toBe("captureListFull");
+  });
+
+  it("a gallery item whose pictures are kept apart opens once they are read; one removed meanwhile opens nothing", async () => {
+    const kept = { id: "k", dataUrl: "stored-picture:lumacrest_captures/k/dataUrl", timestamp: 1 };
+    const pictures = new Map([["k", "data:kept"]]);
+    const d = deps({
+      withPictures: async <T,>(record: T) => {
+        const id = (record as { id: string }).id;
+        return pictures.has(id) ? ({ ...record, dataUrl: pictures.get(id) } as T) : null;
+      },
+    });
+    const store = createEditorStore(editorWith({ view: "capturas" }), d);
+    store.dispatch({ type: "galleryEdit", gallery: "capturas", item: kept });
+    expect(store.getState()).toMatchObject({ view: "capturas", image: null });
+    await store.whenIdle();
+    expect(store.getState()).toMatchObject({ view: "editor", image: "data:kept" });
+    pictures.clear();
+    store.dispatch({ type: "setView", view: "capturas" });
+    const before = store.getState();
+    store.dispatch({ type: "galleryEdit", gallery: "capturas", item: kept });
+    await store.whenIdle();
+    expect(store.getState()).toBe(before);
   });
 
   it("a loaded picture is listed after it is painted; a picture left for later at once", () => {

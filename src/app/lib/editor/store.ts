@@ -22,6 +22,11 @@ export interface EditorDeps extends StepContext {
   addCapture(url: string): Promise<CaptureStoreResult>;
   /** The lists as stored now. */
   readLists(): EditorLists;
+  /**
+   * A list's record with its pictures read back (the lists' records refer to them); null when
+   * the record was removed meanwhile.
+   */
+  withPictures<T>(record: T): Promise<T | null>;
   /** Shows the window, then focuses it; failures are ignored. */
   showWindow(): Promise<void>;
   sendToBackground(): void;
@@ -115,6 +120,17 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
       case "showWindow":
         void deps.showWindow().catch(() => {});
         return;
+      case "readGalleryItem": {
+        const { edit } = effect;
+        const read = deps.withPictures(edit.item).then((item) => {
+          if (item) dispatch({ type: "galleryEdit", gallery: edit.gallery, item } as EditorAction);
+        });
+        const done: Promise<void> = read
+          .catch((error: unknown) => console.warn("[editor] the item could not be read:", error))
+          .finally(() => running.delete(done));
+        running.add(done);
+        return;
+      }
       case "sendToBackground":
         deps.sendToBackground();
         return;

@@ -13,10 +13,20 @@
 // text: with 30 captures the text is tens of megabytes, and the page would otherwise hold it
 // beside the parsed list the editor shows. Readers get a copy of the records that shares their
 // strings (the pictures), so the pictures are in memory once.
+//
+// In the durable store, the gallery lists' pictures are kept apart from their records (see
+// stored-pictures.ts): the cache then holds the records with references, and a picture is read
+// from the store when it is needed (`withStoredPictures`).
 
 import { localStore } from "../settings";
 import { mergeStoredValues } from "./merge";
 import { trackWrite } from "./pending-writes";
+import {
+  listsWithStoredPictures,
+  splitPictures,
+  storedPicturesOf,
+  withPicturesFrom,
+} from "./stored-pictures";
 
 /** A list kept as its records; readers get copies (`copyRecords`). */
 class ParsedList {
@@ -115,7 +125,13 @@ export function readParsedList(key: string): unknown[] | null {
  * its own); resolves like `writeStorage`.
  */
 export function writeParsedList(key: string, list: readonly unknown[]): Promise<boolean> {
-  return writeEntry(key, JSON.stringify(list), new ParsedList(copyRecords(list) as unknown[]));
+  const records = copyRecords(list) as unknown[];
+  if (durable && durableKeys.has(key) && listsWithStoredPictures.has(key)) {
+    const { items, pictures } = splitPictures(key, records);
+    bumpGeneration(key);
+    return writeDurable(durable, key, JSON.stringify(items), new ParsedList(items), pictures);
+  }
+  return writeEntry(key, JSON.stringify(list), new ParsedList(records));
 }
 
 /**
@@ -148,8 +164,10 @@ export function removeStorage(key: string): void {
   if (durable && durableKeys.has(key)) {
     const backend = durable;
     const write = nextWrite(key);
+    const changes = new Map<string, string | null>([[key, null]]);
+    for (const picture of picturesHeldBy(key)) changes.set(picture, null);
     cache.set(key, null);
-    trackWrite(backend.remove(key)).then(
+    trackWrite(backend.write(changes)).then(
       () => kept.set(key, null),
       (error: unknown) => {
         console.warn(`[storage] could not remove ${key}:`, error);
@@ -177,6 +195,8 @@ export interface DurableStore {
   load(keys: readonly string[]): Promise<Map<string, string>>;
   put(key: string, value: string): Promise<void>;
   remove(key: string): Promise<void>;
+  /** Puts each text and removes each key given null, all or none of them. */
+  write(changes: ReadonlyMap<string, string | null>): Promise<void>;
 }
 
 let durable: DurableStore | null = null;
@@ -196,21 +216,101 @@ function nextWrite(key: string): number {
   return n;
 }
 
-function writeDurable(backend: DurableStore, key: string, text: string, entry: Entry): Promise<boolean> {
+/**
+ * Pictures of records written but not yet confirmed, by store key. A later write of the list
+ * carries them again: the records it writes refer to them, and the earlier write may still fail.
+ */
+const unconfirmedPictures = new Map<string, string>();
+
+/** The store keys of the pictures the key's cached and last kept lists refer to. */
+function picturesHeldBy(key: string): Set<string> {
+  if (!listsWithStoredPictures.has(key)) return new Set();
+  const held = new Set<string>();
+  for (const entry of [cache.get(key), kept.get(key)]) {
+    for (const picture of storedPicturesOf(entryItems(entry))) held.add(picture);
+  }
+  return held;
+}
+
+function entryItems(entry: Entry | undefined): readonly unknown[] {
+  if (entry instanceof ParsedList) return entry.items;
+  if (typeof entry !== "string") return [];
+  try {
+    const value: unknown = JSON.parse(entry);
+    return Array.isArray(value) ? value : [];
+  } catch {
+    return [];
+  }
+}
+
+function writeDurable(
+  backend: DurableStore,
+  key: string,
+  text: string,
+  entry: Entry,
+  pictures: ReadonlyMap<string, string> = new Map(),
+): Promise<boolean> {
   const write = nextWrite(key);
+  const changes = new Map<string, string | null>([[key, text]]);
+  if (listsWithStoredPictures.has(key)) {
+    const referred = storedPicturesOf(entryItems(entry));
+    // Those no record refers to any more go with this write.
+    for (const picture of picturesHeldBy(key)) if (!referred.has(picture)) changes.set(picture, null);
+    for (const picture of referred) {
+      const waiting = unconfirmedPictures.get(picture);
+      if (waiting !== undefined) changes.set(picture, waiting);
+    }
+    for (const [picture, value] of pictures) {
+      changes.set(picture, value);
+      unconfirmedPictures.set(picture, value);
+    }
+  }
   cache.set(key, entry);
-  // The store takes its own copy of the text at once: nothing here holds it once this returns.
-  return trackWrite(backend.put(key, text)).then(
+  const settled = () => {
+    for (const [picture, value] of pictures) {
+      if (unconfirmedPictures.get(picture) === value) unconfirmedPictures.delete(picture);
+    }
+  };
+  // The store takes its own copy of the texts at once: nothing here holds them once this returns.
+  const stored = changes.size === 1 ? backend.put(key, text) : backend.write(changes);
+  return trackWrite(stored).then(
     () => {
+      settled();
       kept.set(key, entry);
       return true;
     },
     (error: unknown) => {
+      settled();
       console.warn(`[storage] could not keep ${key}:`, error);
       if (writes.get(key) === write) cache.set(key, kept.get(key) ?? null);
       return false;
     },
   );
+}
+
+/**
+ * The records with their pictures read back from the store, in order; null in place of a record
+ * whose picture is gone (it was removed meanwhile). Records that hold their pictures are given
+ * back as they are.
+ */
+export async function withStoredPictures<T>(records: readonly T[]): Promise<(T | null)[]> {
+  const wanted = [...storedPicturesOf(records)];
+  if (wanted.length === 0) return [...records];
+  const found = new Map<string, string>();
+  const missing: string[] = [];
+  for (const picture of wanted) {
+    const waiting = unconfirmedPictures.get(picture);
+    if (waiting !== undefined) found.set(picture, waiting);
+    else missing.push(picture);
+  }
+  if (missing.length > 0 && durable) {
+    try {
+      for (const [picture, value] of await durable.load(missing)) found.set(picture, value);
+    } catch (error) {
+      console.warn("[storage] could not read pictures:", error);
+    }
+  }
+  return records.map((record) => withPicturesFrom(record, found));
 }
 
 /**
@@ -242,11 +342,31 @@ export async function attachDurableStore(backend: DurableStore, keys: readonly s
         // left behind; the durable store's value wins
       }
     }
-    cache.set(key, value);
-    kept.set(key, value);
+    const entry = listsWithStoredPictures.has(key) && value !== null ? await movePicturesApart(backend, key, value) : value;
+    cache.set(key, entry);
+    kept.set(key, entry);
     durableKeys.add(key);
   }
   durable = backend;
+}
+
+/**
+ * A list whose records still hold their pictures (as every list did before they were kept apart)
+ * is stored again with its pictures apart, in one write; its cache entry from then on. A list
+ * the store refuses stays as it was, pictures in place, which every reader still takes.
+ */
+async function movePicturesApart(backend: DurableStore, key: string, text: string): Promise<Entry> {
+  const items = entryItems(text);
+  const { items: split, pictures } = splitPictures(key, items);
+  if (pictures.size === 0) return text;
+  const changes = new Map<string, string | null>([[key, JSON.stringify(split)], ...pictures]);
+  try {
+    await backend.write(changes);
+  } catch (error) {
+    console.warn(`[storage] the pictures of ${key} stay in its records:`, error);
+    return text;
+  }
+  return new ParsedList(split);
 }
 
 /** Back to local storage for every key (tests). */
@@ -255,6 +375,7 @@ export function detachDurableStore(): void {
   durable = null;
   durableKeys.clear();
   kept.clear();
+  unconfirmedPictures.clear();
 }
 
 function readLocal(store: Storage | null, key: string): string | null {

@@ -7,6 +7,7 @@ import {
   detachDurableStore,
   readStorage,
   removeStorage,
+  withStoredPictures,
   writeStorage,
   type DurableStore,
 } from "./cache";
@@ -31,6 +32,20 @@ class MemoryStore implements DurableStore {
   async remove(key: string) {
     this.data.delete(key);
   }
+  async write(changes: ReadonlyMap<string, string | null>) {
+    const refused = this.refuse;
+    await Promise.resolve();
+    if (refused) throw new DOMException("quota", "QuotaExceededError");
+    for (const [key, value] of changes) {
+      if (value === null) this.data.delete(key);
+      else this.data.set(key, value);
+    }
+  }
+}
+
+/** The list as its readers get it once they have read its pictures back. */
+function withPictures(key: string): Promise<unknown[]> {
+  return withStoredPictures(readList(key));
 }
 
 let canvas: FakeCanvasWorld;
@@ -101,10 +116,10 @@ describe("picture keys in the durable store", () => {
     const stored = [{ id: "kept", dataUrl: "data:kept", timestamp: 1 }];
     db.data.set(storageKeys.captures, JSON.stringify(stored));
     await attachDurableStore(db, pictureKeys);
-    expect(readList(storageKeys.captures)).toEqual(stored);
+    expect(await withPictures(storageKeys.captures)).toEqual(stored);
     db.refuse = true;
-    expect(await writeList(storageKeys.captures, [{ id: "lost" }, ...stored])).toBe(false);
-    expect(readList(storageKeys.captures)).toEqual(stored);
+    expect(await writeList(storageKeys.captures, [{ id: "lost" }, ...readList(storageKeys.captures)])).toBe(false);
+    expect(await withPictures(storageKeys.captures)).toEqual(stored);
     db.refuse = false;
     expect(await writeList(storageKeys.edits, [{ id: "e1" }])).toBe(true);
     db.refuse = true;
@@ -154,8 +169,10 @@ describe("picture keys in the durable store", () => {
     localStorage.setItem(storageKeys.captures, JSON.stringify([newer]));
     localStorage.setItem(storageKeys.editState, '{"dark":true}');
     await attachDurableStore(db, pictureKeys);
-    expect(JSON.parse(readStorage(storageKeys.captures)!)).toEqual([newer, older]);
-    expect(JSON.parse(db.data.get(storageKeys.captures)!)).toEqual([newer, older]);
+    expect(await withPictures(storageKeys.captures)).toEqual([newer, older]);
+    detachDurableStore();
+    await attachDurableStore(db, pictureKeys);
+    expect(await withPictures(storageKeys.captures)).toEqual([newer, older]);
     expect(readStorage(storageKeys.editState)).toBe('{"dark":true}');
     expect(localStorage.getItem(storageKeys.captures)).toBeNull();
   });
@@ -168,5 +185,84 @@ describe("picture keys in the durable store", () => {
     await attachDurableStore(db, pictureKeys);
     expect(localStorage.getItem(storageKeys.captures)).toBe('[{"id":"newer","timestamp":2}]');
     expect(db.data.get(storageKeys.captures)).toBe('[{"id":"older","timestamp":1}]');
+  });
+});
+
+describe("the gallery lists' pictures, kept apart from their records", () => {
+  const picture = (name: string) => `data:image/jpeg;base64,${name}`;
+  const pictureKeysOf = (store: MemoryStore) => [...store.data.keys()].filter((k) => k.includes("/")).sort();
+
+  it("a capture's record refers to its picture; the page holds only the reference, and reads the picture back", async () => {
+    await attachDurableStore(db, pictureKeys);
+    const { item } = await addCapture(fakePicture(64, 48));
+    const [record] = readList<{ id: string; dataUrl: string }>(storageKeys.captures);
+    expect(record.dataUrl).not.toMatch(/^data:/);
+    expect(readStorage(storageKeys.captures)).not.toContain(item.dataUrl);
+    expect(db.data.get(storageKeys.captures)).not.toContain(item.dataUrl);
+    expect(pictureKeysOf(db)).toEqual([`${storageKeys.captures}/${item.id}/dataUrl`]);
+    expect(await withStoredPictures([record])).toEqual([item]);
+    // Another page of the app, later.
+    detachDurableStore();
+    await attachDurableStore(db, pictureKeys);
+    expect(await withPictures(storageKeys.captures)).toEqual([item]);
+  });
+
+  it("lists from before are moved apart once; a store that refuses leaves them whole, and readers still get them", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const edit = { id: "e", dataUrl: picture("t"), previewUrl: picture("p"), originalDataUrl: picture("o"), timestamp: 1 };
+    const mock = { id: "m", dataUrl: picture("m"), timestamp: 1, mockupDevice: "iphone", mockupColor: "black" };
+    const template = { id: "t", name: "Mine", previewUrl: picture("tp"), timestamp: 1 };
+    const before = new Map([
+      [storageKeys.edits, JSON.stringify([edit])],
+      [storageKeys.mocks, JSON.stringify([mock])],
+      [storageKeys.templates, JSON.stringify([template])],
+    ]);
+    for (const refuse of [true, false]) {
+      db = new MemoryStore();
+      for (const [key, text] of before) db.data.set(key, text);
+      db.refuse = refuse;
+      detachDurableStore();
+      await attachDurableStore(db, pictureKeys);
+      expect(await withPictures(storageKeys.edits)).toEqual([edit]);
+      expect(await withPictures(storageKeys.mocks)).toEqual([mock]);
+      // The templates' previews stay in their records.
+      expect(readList(storageKeys.templates)).toEqual([template]);
+      expect(db.data.get(storageKeys.edits)!.includes(picture("o"))).toBe(refuse);
+    }
+    expect(pictureKeysOf(db)).toEqual(["lumacrest_edits/e/dataUrl", "lumacrest_edits/e/originalDataUrl", "lumacrest_edits/e/previewUrl", "lumacrest_mocks/m/dataUrl"]);
+  });
+
+  it("a record's pictures leave the store with it: dropped from the list, past the newest 30, or with the whole list", async () => {
+    await attachDurableStore(db, pictureKeys);
+    const first = await addCapture(fakePicture(64, 48, ";r=first"));
+    for (let i = 0; i < 30; i++) await addCapture(fakePicture(64, 48, `;r=${i}`));
+    expect(pictureKeysOf(db)).toHaveLength(30);
+    expect(pictureKeysOf(db).some((k) => k.includes(first.item.id))).toBe(false);
+    const list = readList<{ id: string }>(storageKeys.captures);
+    await writeList(storageKeys.captures, list.slice(1));
+    expect(pictureKeysOf(db)).toHaveLength(29);
+    expect(pictureKeysOf(db).some((k) => k.includes(list[0].id))).toBe(false);
+    // Asked for after its removal, a record's picture is gone: the record is, too.
+    expect(await withStoredPictures([list[0], list[1]])).toEqual([null, expect.objectContaining({ id: list[1].id })]);
+    removeStorage(storageKeys.captures);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(pictureKeysOf(db)).toEqual([]);
+    expect(db.data.has(storageKeys.captures)).toBe(false);
+  });
+
+  it("a failed write does not lose the picture of a record a later write keeps", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    await attachDurableStore(db, pictureKeys);
+    db.refuse = true;
+    const added = { id: "a", dataUrl: picture("a"), timestamp: 2 };
+    const failing = writeList(storageKeys.captures, [added]);
+    db.refuse = false;
+    // Written before the first one failed: it keeps the record, now holding a reference.
+    const later = writeList(storageKeys.captures, [...readList(storageKeys.captures), { id: "b", dataUrl: picture("b"), timestamp: 1 }]);
+    expect(await failing).toBe(false);
+    expect(await later).toBe(true);
+    detachDurableStore();
+    await attachDurableStore(db, pictureKeys);
+    expect(await withPictures(storageKeys.captures)).toEqual([added, { id: "b", dataUrl: picture("b"), timestamp: 1 }]);
   });
 });

@@ -6,8 +6,10 @@ export {
   clearStorageCache,
   attachDurableStore,
   detachDurableStore,
+  withStoredPictures,
   type DurableStore,
 } from "./cache";
+export { isStoredPicture } from "./stored-pictures";
 export { loadPictureStorage, pictureKeys } from "./picture-db";
 export { flushPendingWrites, onFlush, trackWrite } from "./pending-writes";
 export { readList, writeList } from "./lists";

@@ -1,4 +1,5 @@
-// The durable store of the picture-holding keys: one IndexedDB object store of texts by key.
+// The durable store of the picture-holding keys: one IndexedDB object store of texts by key (the
+// gallery lists' pictures among them, each under a key of its own).
 
 import { attachDurableStore, type DurableStore } from "./cache";
 import { storageKeys } from "./keys";
@@ -111,6 +112,13 @@ export function indexedDbStore(connection: PictureConnection): DurableStore {
       }),
     put: (key, value) => write((store) => store.put(value, key)),
     remove: (key) => write((store) => store.delete(key)),
+    write: (changes) =>
+      write((store) => {
+        for (const [key, value] of changes) {
+          if (value === null) store.delete(key);
+          else store.put(value, key);
+        }
+      }),
   };
 }
 

@@ -1,4 +1,8 @@
 import { describe, expect, it, vi } from "vitest";
+import { attachDurableStore, detachDurableStore } from "./cache";
+import { storageKeys } from "./keys";
+import { readList } from "./lists";
+import { pictureKeys } from "./picture-db";
 import { jpeg, profileSegment, tagged, url, utf16 } from "./profile-fixtures";
 import { TileThumbnails, tileLimit, type MakeTile, type StoredTile, type TileSource, type TileStore } from "./tile-thumbnails";
 
@@ -48,6 +52,32 @@ describe("TileThumbnails", () => {
     await again.idle();
     expect(make).toHaveBeenCalledTimes(2);
     expect(again.tileFor("a")).toBe("tile(512):data:image/jpeg;base64,a");
+  });
+
+  it("a record read from its list gets its tile from its stored picture; one whose picture is gone gets none", async () => {
+    const stored = new Map<string, string>([[storageKeys.captures, JSON.stringify([record("a"), record("b")])]]);
+    await attachDurableStore(
+      {
+        load: async (keys) => new Map(keys.flatMap((k) => (stored.has(k) ? [[k, stored.get(k)!] as const] : []))),
+        put: async (key, value) => void stored.set(key, value),
+        remove: async (key) => void stored.delete(key),
+        write: async (changes) => changes.forEach((value, key) => (value === null ? stored.delete(key) : stored.set(key, value))),
+      },
+      pictureKeys,
+    );
+    try {
+      const listed = readList<TileSource>(storageKeys.captures);
+      expect(listed.map((r) => r.dataUrl.startsWith("data:"))).toEqual([false, false]);
+      stored.delete(`${storageKeys.captures}/b/dataUrl`);
+      const make = vi.fn(shrink);
+      const tiles = page(new MemoryTiles(), make);
+      await tiles.sync(listed);
+      await tiles.idle();
+      expect(make.mock.calls).toEqual([["data:image/jpeg;base64,a", 512]]);
+      expect(tiles.tileFor("b")).toBeUndefined();
+    } finally {
+      detachDurableStore();
+    }
   });
 
   it("drops the tiles of records no longer listed", async () => {

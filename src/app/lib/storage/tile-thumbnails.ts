@@ -5,8 +5,9 @@
 //
 // New records get their tile as soon as the page is idle; records from before get theirs once,
 // in the background after start-up, and keep it from then on. Until a record's tile exists its
-// gallery tile shows the record's own thumbnail, as before.
+// gallery tile shows the record's own thumbnail where the record holds it, else nothing yet.
 
+import { withStoredPictures } from "./cache";
 import { storageKeys } from "./keys";
 import { readList } from "./lists";
 import { openTileDatabase, tileDatabaseStore } from "./tile-db";
@@ -145,7 +146,9 @@ export class TileThumbnails {
 
   private async makeOne(record: TileSource): Promise<void> {
     const limit = this.limit();
-    const made = await this.make(record.previewUrl ?? record.dataUrl, limit).catch(() => null);
+    // A record read from its list refers to its picture: read only now, and let go once made.
+    const [source] = await withStoredPictures([record]);
+    const made = source ? await this.make(source.previewUrl ?? source.dataUrl, limit).catch(() => null) : null;
     if (!made) {
       this.failed.add(record.id);
       return;
