@@ -167,7 +167,7 @@ def main():
     parser.add_argument("--settle", type=float, default=8.0,
                         help="seconds of idle before each memory reading (default 8)")
     parser.add_argument("--smaps", metavar="DIR",
-                        help="keep each process's smaps at the first capture's reading and the last one in DIR")
+                        help="keep each process's smaps at the start, first capture's and last readings in DIR")
     options = parser.parse_args()
     for program in ("screen_watch", "bare_picture"):
         if not os.path.exists(os.path.join(BUILD, "bench", program)):
@@ -205,6 +205,7 @@ def main():
         start_pss, _ = settled_pss(app, options.settle)
         start_uss = uss_kib(descendants(app.process.pid))
         start_anon = anonymous_kib(descendants(app.process.pid))
+        keep_smaps(options.smaps, "start", [(pid, 0) for pid in descendants(app.process.pid)])
         others_start = len(other_web_processes(set(descendants(app.process.pid))))
         releases = app.eval("main", "return typeof window.__LUMACREST_RELEASE_MEMORY__ === 'function';")
 
