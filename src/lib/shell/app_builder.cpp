@@ -27,11 +27,6 @@ AppBuilder& AppBuilder::on_second_start(AppHook hook) {
   return *this;
 }
 
-AppBuilder& AppBuilder::on_first_page_shown(AppHook hook) {
-  hooks_.on_first_page_shown = std::move(hook);
-  return *this;
-}
-
 AppBuilder& AppBuilder::on_page_process_lost(AppHook hook) {
   hooks_.on_page_process_lost = std::move(hook);
   return *this;

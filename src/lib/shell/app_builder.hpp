@@ -85,10 +85,6 @@ struct AppHooks {
   // before the pages load again in a new process (and also when they are left dead
   // because the process keeps dying). Calls the dead pages had in flight get no reply.
   AppHook on_page_process_lost;
-  // The first page shown at start is on screen (its first frame drawn, or loaded), or a
-  // few seconds passed without it: work that must not compete with start-up may begin.
-  // Called once.
-  AppHook on_first_page_shown;
 };
 
 class AppBuilder {
@@ -109,7 +105,6 @@ class AppBuilder {
   AppBuilder& invoke_handler(InvokeHandler handler);
   AppBuilder& on_second_start(AppHook hook);
   AppBuilder& on_page_process_lost(AppHook hook);
-  AppBuilder& on_first_page_shown(AppHook hook);
 
   // Builds the application and runs the event loop on the calling (main) thread. When
   // the loop ends the process exits with the requested code; this returns only when

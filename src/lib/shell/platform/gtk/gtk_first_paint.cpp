@@ -159,9 +159,8 @@ void on_paint_report(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   }
   auto painted = report.find("painted");
   if (painted != report.end() && painted->is_boolean() && painted->get<bool>()) reveal(*cover);
-  // The hidden pages and the app's first-page work wait until the first frame is drawn:
-  // started at the first paint, they took the processor from the frame on its way to the
-  // window.
+  // The hidden pages wait until the first frame is drawn: started at the first paint, they
+  // took the processor from the frame on its way to the window.
   auto drawn = report.find("drawn");
   if (drawn != report.end() && drawn->is_boolean() && drawn->get<bool>()) {
     window->app->first_page_shown();

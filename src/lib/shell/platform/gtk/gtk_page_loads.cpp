@@ -55,7 +55,6 @@ void PageLoads::load(NativeWindow& window) {
 void PageLoads::first_page_shown() {
   if (!first_page_pending_) return;
   first_page_pending_ = false;
-  if (app_.hooks().on_first_page_shown) app_.hooks().on_first_page_shown(app_);
   auto labels = std::move(deferred_);
   for (const auto& label : labels) {
     if (NativeWindow* window = app_.find_window(label)) load(*window);

@@ -24,7 +24,7 @@ class PageLoads {
 
   // Loads the window's page now, or once the first page is shown.
   void load(NativeWindow& window);
-  // The first shown page is on screen: the application's hook runs, the deferred pages load.
+  // The first shown page is on screen: the deferred pages load.
   void first_page_shown();
 
  private:
