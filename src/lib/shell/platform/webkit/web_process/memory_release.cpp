@@ -8,8 +8,8 @@
 // - What the engine keeps for pages that no longer show it: pictures that left the page stay in
 //   its caches, beside compiled code and font caches, until the system runs low on memory, which
 //   on a desktop with memory to spare it never does.
-// So the pages call the release once a picture's work is over: a full collection now, then
-// malloc_trim, and right after the page's call has returned the engine's own low-memory release.
+// So the pages call the release once a picture's work is over: a full collection now, then, right
+// after the page's call has returned, the engine's own low-memory release and malloc_trim.
 
 #include "memory_release.hpp"
 
@@ -71,14 +71,14 @@ const EngineRelease& engine_release() {
   return found;
 }
 
-// From the main loop, not from inside the page's call: the release throws away compiled code,
-// which must not be running meanwhile.
+// From the main loop, not from inside the page's call: the engine's release throws away compiled
+// code, which must not be running meanwhile. The trim comes last, after everything freed.
 gboolean release_engine_memory(gpointer) {
   const EngineRelease& engine = engine_release();
   if (engine.handler && engine.release) {
     engine.release(engine.handler(), /*critical=*/true, /*synchronous=*/true);
-    malloc_trim(0);
   }
+  malloc_trim(0);
   return G_SOURCE_REMOVE;
 }
 
@@ -88,7 +88,6 @@ void release_memory(gpointer data) {
     collect_garbage(page);
     g_object_unref(page);
   }
-  malloc_trim(0);
   g_idle_add(release_engine_memory, nullptr);
 }
 
