@@ -126,10 +126,9 @@ export function readParsedList(key: string): unknown[] | null {
  */
 export function writeParsedList(key: string, list: readonly unknown[]): Promise<boolean> {
   const records = copyRecords(list) as unknown[];
-  if (durable && durableKeys.has(key) && listsWithStoredPictures.has(key)) {
+  if (isDurable(key) && listsWithStoredPictures.has(key)) {
     const { items, pictures } = splitPictures(key, records);
-    bumpGeneration(key);
-    return writeDurable(durable, key, JSON.stringify(items), new ParsedList(items), pictures);
+    return writeEntry(key, JSON.stringify(items), new ParsedList(items), pictures);
   }
   return writeEntry(key, JSON.stringify(list), new ParsedList(records));
 }
@@ -142,10 +141,18 @@ export function writeStorage(key: string, value: string): Promise<boolean> {
   return writeEntry(key, value, value);
 }
 
-/** Writes the text; the cache holds `entry` for it (the text itself, or its parsed list). */
-function writeEntry(key: string, text: string, entry: Entry): Promise<boolean> {
+/**
+ * Writes the text; the cache holds `entry` for it (the text itself, or its parsed list). The
+ * pictures, of a list whose records refer to them, go to the durable store with it.
+ */
+function writeEntry(
+  key: string,
+  text: string,
+  entry: Entry,
+  pictures: ReadonlyMap<string, string> = new Map(),
+): Promise<boolean> {
   bumpGeneration(key);
-  if (durable && durableKeys.has(key)) return writeDurable(durable, key, text, entry);
+  if (durable && durableKeys.has(key)) return writeDurable(durable, key, text, entry, pictures);
   try {
     const store = storage();
     if (!store) throw new Error("local storage unavailable");
@@ -248,7 +255,7 @@ function writeDurable(
   key: string,
   text: string,
   entry: Entry,
-  pictures: ReadonlyMap<string, string> = new Map(),
+  pictures: ReadonlyMap<string, string>,
 ): Promise<boolean> {
   const write = nextWrite(key);
   const changes = new Map<string, string | null>([[key, text]]);
