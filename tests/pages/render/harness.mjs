@@ -4,8 +4,10 @@
 
 import { spawn } from "node:child_process";
 import { once } from "node:events";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { createServer as createNetServer } from "node:net";
-import { dirname, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
@@ -139,26 +141,27 @@ export async function runInWebKit(url, display, { timeoutS = 600, log = () => {}
   // acceleration off, and then draws CSS 3D transforms flat, unlike the app on a desktop.
   const env = { ...process.env, DISPLAY: display, NO_AT_BRIDGE: "1" };
   delete env.WEBKIT_DISABLE_DMABUF_RENDERER;
-  const child = spawn("dbus-run-session", ["--", "/usr/bin/python3", driver, url, String(timeoutS)], {
+  // The report comes in a file of its own: the page's console messages share standard output.
+  const folder = await mkdtemp(join(tmpdir(), "webkit-report-"));
+  const reportFile = join(folder, "report.json");
+  const child = spawn("dbus-run-session", ["--", "/usr/bin/python3", driver, url, String(timeoutS), reportFile], {
     env,
     stdio: ["ignore", "pipe", "pipe"],
   });
-  let report = null;
-  let buffered = "";
-  child.stdout.on("data", (chunk) => {
-    buffered += chunk.toString();
-    let nl;
-    while ((nl = buffered.indexOf("\n")) >= 0) {
-      const line = buffered.slice(0, nl);
-      buffered = buffered.slice(nl + 1);
-      if (line.startsWith("REPORT ")) report = JSON.parse(line.slice(7));
-      else if (line.trim()) log(`[webkit] ${line}`);
-    }
-  });
-  child.stderr.on("data", (chunk) => {
+  const logLines = (chunk) => {
     for (const line of chunk.toString().split("\n")) if (line.trim()) log(`[webkit] ${line}`);
-  });
+  };
+  child.stdout.on("data", logLines);
+  child.stderr.on("data", logLines);
   const [code] = await once(child, "exit");
+  let report = null;
+  try {
+    report = JSON.parse(await readFile(reportFile, "utf8"));
+  } catch (error) {
+    if (error.code !== "ENOENT") throw error;
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
   if (!report) throw new Error(`the WebKit driver gave no report (exit code ${code})`);
   return report;
 }

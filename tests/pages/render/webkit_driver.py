@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Runs a page's in-page harness in a WebKitGTK 4.1 web view (the engine of the desktop app).
 
-Usage: webkit_driver.py URL [TIMEOUT_SECONDS]
+Usage: webkit_driver.py URL TIMEOUT_SECONDS REPORT_FILE
 
 Loads URL, then calls `window.__harness.step(input)` until it reports that it is done. A step may
 ask for a screenshot of a rectangle of the view ({"action": "screenshot", "rect": {...}}); the
 driver takes it and passes it back as a PNG data URL in the next step's input. The final report
-is printed on one line that starts with "REPORT ". Console messages of the page go to stdout.
+is written to REPORT_FILE as JSON. Console messages of the page go to stdout: the engine writes
+them itself, so a report printed there could be cut by one written in the middle of it.
 
 Screenshots are read back from the X server, i.e. what the compositor really put on the screen:
 WebKit's own snapshot API paints the page again in software, where CSS 3D transforms lose their
@@ -34,8 +35,9 @@ return !!window.__harness;
 
 
 class Driver:
-    def __init__(self, url: str, timeout: int) -> None:
+    def __init__(self, url: str, timeout: int, report_file: str) -> None:
         self.url = url
+        self.report_file = report_file
         self.exit_code = 2
         self.window = Gtk.Window()
         self.window.set_default_size(1280, 900)
@@ -96,7 +98,8 @@ class Driver:
             # let the compositor present the frame the page has just drawn
             GLib.timeout_add(300, self.take_screenshot, request["rect"])
         elif action == "done":
-            print("REPORT " + json.dumps(request["report"]), flush=True)
+            with open(self.report_file, "w", encoding="utf-8") as out:
+                json.dump(request["report"], out)
             self.exit_code = 0
             Gtk.main_quit()
         else:
@@ -119,9 +122,8 @@ class Driver:
 
 
 def main() -> int:
-    url = sys.argv[1]
-    timeout = int(sys.argv[2]) if len(sys.argv) > 2 else 600
-    driver = Driver(url, timeout)
+    url, timeout, report_file = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    driver = Driver(url, timeout, report_file)
     driver.start()
     Gtk.main()
     return driver.exit_code
