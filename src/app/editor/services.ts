@@ -95,9 +95,9 @@ export function editorWork(nodes: () => PreviewNodes): EditorWork {
     addTemplate,
     removeItem: (list, id) => void deleteStoredItem(listKeys[list], id),
     renameTemplate: (id, name) => void renameStoredTemplate(id, name),
-    // The gallery lists' records refer to their pictures: they are read when saved.
-    downloadAll: async (files) => downloadAll(present(await withStoredPictures(files))),
-    exportPdf: async (items, title) => exportItemsToPdf(present(await withStoredPictures(items)), title),
+    // The gallery lists' records refer to their pictures: those saved are read when saved.
+    downloadAll: async (files) => downloadAll(present(await withStoredPictures(files, ["dataUrl"]))),
+    exportPdf: async (items, title) => exportItemsToPdf(present(await withStoredPictures(items, ["dataUrl"])), title),
   };
 }
 
@@ -114,7 +114,8 @@ export function editorDeps(latch: ShortcutLatch, sendToBackground: () => void, n
       return { truncated, saved };
     },
     readLists: readEditorLists,
-    withPictures: async (record) => (await withStoredPictures([record]))[0],
+    // Opening a record needs its picture and, for an edited one, its original.
+    withPictures: async (record) => (await withStoredPictures([record], ["dataUrl", "originalDataUrl"]))[0],
     async showWindow() {
       await currentWindow.show().catch(() => {});
       await currentWindow.focus().catch(() => {});

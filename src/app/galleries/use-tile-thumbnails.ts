@@ -10,7 +10,8 @@ export const blankTilePicture = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///
 
 /**
  * The tile-sized picture of each record shown (until its tile is made, the record's own thumbnail
- * where the record holds it, else a blank); asks for the tiles still missing. Re-renders as tiles
+ * where the record holds it, else its tile for a smaller screen or a blank); asks for the tiles
+ * still missing. Re-renders as tiles
  * arrive.
  */
 export function useTileThumbnails(items: readonly TileSource[]): (item: TileSource) => string {
@@ -21,7 +22,12 @@ export function useTileThumbnails(items: readonly TileSource[]): (item: TileSour
   }, [tiles, items]);
   return (item) => {
     const own = item.previewUrl ?? item.dataUrl;
-    return tiles.tileFor(item.id) ?? (isStoredPicture(own) ? blankTilePicture : own);
+    const fit = tiles.tileFor(item.id);
+    if (fit) return fit;
+    if (!isStoredPicture(own)) return own;
+    // Kept apart, the record's own picture is not at hand: a tile made for a smaller screen is
+    // better than none while the sharper one is made.
+    return tiles.anyTileFor(item.id) ?? blankTilePicture;
   };
 }
 

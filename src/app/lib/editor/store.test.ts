@@ -80,6 +80,12 @@ describe("effects", () => {
     expect(store.getState()).toMatchObject({ view: "capturas", image: null });
     await store.whenIdle();
     expect(store.getState()).toMatchObject({ view: "editor", image: "data:kept" });
+    // Left for another view before the read came back: the user's choice stands.
+    store.dispatch({ type: "setView", view: "capturas" });
+    store.dispatch({ type: "galleryEdit", gallery: "capturas", item: kept });
+    store.dispatch({ type: "setView", view: "mocks" });
+    await store.whenIdle();
+    expect(store.getState()).toMatchObject({ view: "mocks" });
     pictures.clear();
     store.dispatch({ type: "setView", view: "capturas" });
     const before = store.getState();

@@ -123,7 +123,9 @@ export function createEditorStore(initial: EditorState, deps: EditorDeps): Edito
       case "readGalleryItem": {
         const { edit } = effect;
         const read = deps.withPictures(edit.item).then((item) => {
-          if (item) dispatch({ type: "galleryEdit", gallery: edit.gallery, item } as EditorAction);
+          // Opened only if the user is still in that gallery: a paste, another view or another
+          // item opened meanwhile has taken over.
+          if (item && state.view === edit.gallery) dispatch({ type: "galleryEdit", gallery: edit.gallery, item } as EditorAction);
         });
         const done: Promise<void> = read
           .catch((error: unknown) => console.warn("[editor] the item could not be read:", error))

@@ -23,9 +23,11 @@ import { mergeStoredValues } from "./merge";
 import { trackWrite } from "./pending-writes";
 import {
   listsWithStoredPictures,
+  pictureFields,
   splitPictures,
   storedPicturesOf,
   withPicturesFrom,
+  type PictureField,
 } from "./stored-pictures";
 
 /** A list kept as its records; readers get copies (`copyRecords`). */
@@ -224,10 +226,29 @@ function nextWrite(key: string): number {
 }
 
 /**
- * Pictures of records written but not yet confirmed, by store key. A later write of the list
- * carries them again: the records it writes refer to them, and the earlier write may still fail.
+ * Pictures of records written but not yet confirmed, by store key, with the number of writes in
+ * flight that carry them. A later write of the list carries them again: the records it writes
+ * refer to them, and the earlier write may still fail. A picture stays here until one write
+ * carrying it is kept, or every one of them has failed.
  */
-const unconfirmedPictures = new Map<string, string>();
+const unconfirmedPictures = new Map<string, { value: string; carriers: number }>();
+
+function carryPictures(carried: ReadonlyMap<string, string>): void {
+  for (const [picture, value] of carried) {
+    const waiting = unconfirmedPictures.get(picture);
+    if (waiting?.value === value) waiting.carriers++;
+    else unconfirmedPictures.set(picture, { value, carriers: 1 });
+  }
+}
+
+function settlePictures(carried: ReadonlyMap<string, string>, stored: boolean): void {
+  for (const [picture, value] of carried) {
+    const waiting = unconfirmedPictures.get(picture);
+    if (waiting?.value !== value) continue;
+    waiting.carriers--;
+    if (stored || waiting.carriers === 0) unconfirmedPictures.delete(picture);
+  }
+}
 
 /** The store keys of the pictures the key's cached and last kept lists refer to. */
 function picturesHeldBy(key: string): Set<string> {
@@ -259,35 +280,30 @@ function writeDurable(
 ): Promise<boolean> {
   const write = nextWrite(key);
   const changes = new Map<string, string | null>([[key, text]]);
+  const carried = new Map<string, string>();
   if (listsWithStoredPictures.has(key)) {
     const referred = storedPicturesOf(entryItems(entry));
     // Those no record refers to any more go with this write.
     for (const picture of picturesHeldBy(key)) if (!referred.has(picture)) changes.set(picture, null);
     for (const picture of referred) {
       const waiting = unconfirmedPictures.get(picture);
-      if (waiting !== undefined) changes.set(picture, waiting);
+      if (waiting !== undefined) carried.set(picture, waiting.value);
     }
-    for (const [picture, value] of pictures) {
-      changes.set(picture, value);
-      unconfirmedPictures.set(picture, value);
-    }
+    for (const [picture, value] of pictures) carried.set(picture, value);
+    for (const [picture, value] of carried) changes.set(picture, value);
+    carryPictures(carried);
   }
   cache.set(key, entry);
-  const settled = () => {
-    for (const [picture, value] of pictures) {
-      if (unconfirmedPictures.get(picture) === value) unconfirmedPictures.delete(picture);
-    }
-  };
   // The store takes its own copy of the texts at once: nothing here holds them once this returns.
   const stored = changes.size === 1 ? backend.put(key, text) : backend.write(changes);
   return trackWrite(stored).then(
     () => {
-      settled();
+      settlePictures(carried, true);
       kept.set(key, entry);
       return true;
     },
     (error: unknown) => {
-      settled();
+      settlePictures(carried, false);
       console.warn(`[storage] could not keep ${key}:`, error);
       if (writes.get(key) === write) cache.set(key, kept.get(key) ?? null);
       return false;
@@ -296,28 +312,28 @@ function writeDurable(
 }
 
 /**
- * The records with their pictures read back from the store, in order; null in place of a record
- * whose picture is gone (it was removed meanwhile). Records that hold their pictures are given
- * back as they are.
+ * The records with the pictures of the given fields (all by default) read back from the store, in
+ * order; null in place of a record whose picture is gone (it was removed meanwhile). Records that
+ * hold their pictures are given back as they are. Rejects when the store cannot be read: a
+ * picture that could not be read is not taken for one removed.
  */
-export async function withStoredPictures<T>(records: readonly T[]): Promise<(T | null)[]> {
-  const wanted = [...storedPicturesOf(records)];
+export async function withStoredPictures<T>(
+  records: readonly T[],
+  fields: readonly PictureField[] = pictureFields,
+): Promise<(T | null)[]> {
+  const wanted = [...storedPicturesOf(records, fields)];
   if (wanted.length === 0) return [...records];
   const found = new Map<string, string>();
   const missing: string[] = [];
   for (const picture of wanted) {
     const waiting = unconfirmedPictures.get(picture);
-    if (waiting !== undefined) found.set(picture, waiting);
+    if (waiting !== undefined) found.set(picture, waiting.value);
     else missing.push(picture);
   }
   if (missing.length > 0 && durable) {
-    try {
-      for (const [picture, value] of await durable.load(missing)) found.set(picture, value);
-    } catch (error) {
-      console.warn("[storage] could not read pictures:", error);
-    }
+    for (const [picture, value] of await durable.load(missing)) found.set(picture, value);
   }
-  return records.map((record) => withPicturesFrom(record, found));
+  return records.map((record) => withPicturesFrom(record, found, fields));
 }
 
 /**

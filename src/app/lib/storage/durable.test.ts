@@ -43,6 +43,34 @@ class MemoryStore implements DurableStore {
   }
 }
 
+/** A durable store whose writes wait until the test settles them, oldest first. */
+class GatedStore extends MemoryStore {
+  private readonly waiting: { changes: ReadonlyMap<string, string | null>; done: (kept: boolean) => void }[] = [];
+  override write(changes: ReadonlyMap<string, string | null>) {
+    return new Promise<void>((resolve, reject) => {
+      this.waiting.push({
+        changes,
+        done: (kept) => {
+          if (!kept) return reject(new DOMException("quota", "QuotaExceededError"));
+          for (const [key, value] of changes) {
+            if (value === null) this.data.delete(key);
+            else this.data.set(key, value);
+          }
+          resolve();
+        },
+      });
+    });
+  }
+  override put(key: string, value: string) {
+    return this.write(new Map([[key, value]]));
+  }
+  /** Settles the write waiting at `index`. */
+  settle(index: number, kept: boolean) {
+    const [write] = this.waiting.splice(index, 1);
+    write.done(kept);
+  }
+}
+
 /** The list as its readers get it once they have read its pictures back. */
 function withPictures(key: string): Promise<unknown[]> {
   return withStoredPictures(readList(key));
@@ -248,6 +276,37 @@ describe("the gallery lists' pictures, kept apart from their records", () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(pictureKeysOf(db)).toEqual([]);
     expect(db.data.has(storageKeys.captures)).toBe(false);
+  });
+
+  it("a picture carried by several writes in flight stays carried until one of them is kept", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const gated = new GatedStore();
+    await attachDurableStore(gated, pictureKeys);
+    const record = (id: string) => ({ id, dataUrl: picture(id), timestamp: 1 });
+    const first = writeList(storageKeys.captures, [record("x")]);
+    const second = writeList(storageKeys.captures, [record("y"), ...readList(storageKeys.captures)]);
+    gated.settle(0, false);
+    expect(await first).toBe(false);
+    // Written while the second, which also carries x's picture, is still in flight.
+    const third = writeList(storageKeys.captures, [record("z"), ...readList(storageKeys.captures)]);
+    gated.settle(0, false);
+    gated.settle(0, true);
+    expect([await second, await third]).toEqual([false, true]);
+    detachDurableStore();
+    await attachDurableStore(gated, pictureKeys);
+    expect(await withPictures(storageKeys.captures)).toEqual([record("z"), record("y"), record("x")]);
+  });
+
+  it("readers read only the pictures they name, and a store that cannot be read is not taken for a removed record", async () => {
+    await attachDurableStore(db, pictureKeys);
+    const edit = await addEdit(fakePicture(40, 30, ";r=shown"), fakePicture(40, 30, ";r=preview"), "data:image/png;base64,b3JpZ2luYWw=", { ...defaultEditParams() });
+    const load = vi.spyOn(db, "load");
+    const [record] = readList<typeof edit>(storageKeys.edits);
+    const [shown] = await withStoredPictures([record], ["dataUrl"]);
+    expect(load.mock.calls).toEqual([[[`${storageKeys.edits}/${edit.id}/dataUrl`]]]);
+    expect(shown).toEqual({ ...record, dataUrl: edit.dataUrl });
+    load.mockRejectedValueOnce(new DOMException("gone", "UnknownError"));
+    await expect(withStoredPictures([record])).rejects.toThrow("gone");
   });
 
   it("a failed write does not lose the picture of a record a later write keeps", async () => {

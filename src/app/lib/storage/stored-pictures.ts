@@ -14,7 +14,9 @@ export const listsWithStoredPictures: ReadonlySet<string> = new Set([
 ]);
 
 /** The record fields that hold pictures. */
-const pictureFields = ["dataUrl", "previewUrl", "originalDataUrl"] as const;
+export const pictureFields = ["dataUrl", "previewUrl", "originalDataUrl"] as const;
+
+export type PictureField = (typeof pictureFields)[number];
 
 const referencePrefix = "stored-picture:";
 
@@ -64,12 +66,12 @@ export function splitPictures(listKey: string, items: readonly unknown[]): Split
   return { items: out, pictures };
 }
 
-/** The store keys of every picture the records refer to. */
-export function storedPicturesOf(items: readonly unknown[]): Set<string> {
+/** The store keys of every picture the records refer to in the given fields. */
+export function storedPicturesOf(items: readonly unknown[], fields: readonly PictureField[] = pictureFields): Set<string> {
   const keys = new Set<string>();
   for (const item of items) {
     if (!isRow(item)) continue;
-    for (const field of pictureFields) {
+    for (const field of fields) {
       const value = item[field];
       if (isStoredPicture(value)) keys.add(storedPictureKey(value));
     }
@@ -78,14 +80,18 @@ export function storedPicturesOf(items: readonly unknown[]): Set<string> {
 }
 
 /**
- * The record with each reference replaced by its picture from `pictures`; null when one of them
- * is missing (the record was removed meanwhile). Records without references are given back as
- * they are.
+ * The record with the references of the given fields replaced by their pictures from `pictures`;
+ * null when one of them is missing (the record was removed meanwhile). Other fields keep what
+ * they hold; records without references are given back as they are.
  */
-export function withPicturesFrom<T>(record: T, pictures: ReadonlyMap<string, string>): T | null {
+export function withPicturesFrom<T>(
+  record: T,
+  pictures: ReadonlyMap<string, string>,
+  fields: readonly PictureField[] = pictureFields,
+): T | null {
   if (!isRow(record)) return record;
   let out: Row | null = null;
-  for (const field of pictureFields) {
+  for (const field of fields) {
     const value = record[field];
     if (!isStoredPicture(value)) continue;
     const picture = pictures.get(storedPictureKey(value));

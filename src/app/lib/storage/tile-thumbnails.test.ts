@@ -54,8 +54,9 @@ describe("TileThumbnails", () => {
     expect(again.tileFor("a")).toBe("tile(512):data:image/jpeg;base64,a");
   });
 
-  it("a record read from its list gets its tile from its stored picture; one whose picture is gone gets none", async () => {
-    const stored = new Map<string, string>([[storageKeys.captures, JSON.stringify([record("a"), record("b")])]]);
+  it("a record read from its list gets its tile from the stored picture it shows; one whose picture is gone gets none", async () => {
+    const preview = "data:image/jpeg;base64,preview-b";
+    const stored = new Map<string, string>([[storageKeys.edits, JSON.stringify([record("a"), record("b", preview), record("c")])]]);
     await attachDurableStore(
       {
         load: async (keys) => new Map(keys.flatMap((k) => (stored.has(k) ? [[k, stored.get(k)!] as const] : []))),
@@ -66,18 +67,36 @@ describe("TileThumbnails", () => {
       pictureKeys,
     );
     try {
-      const listed = readList<TileSource>(storageKeys.captures);
-      expect(listed.map((r) => r.dataUrl.startsWith("data:"))).toEqual([false, false]);
-      stored.delete(`${storageKeys.captures}/b/dataUrl`);
+      const listed = readList<TileSource>(storageKeys.edits);
+      expect(listed.map((r) => r.dataUrl.startsWith("data:"))).toEqual([false, false, false]);
+      // b's tile shows its preview: its picture is not needed.
+      stored.delete(`${storageKeys.edits}/b/dataUrl`);
+      stored.delete(`${storageKeys.edits}/c/dataUrl`);
       const make = vi.fn(shrink);
       const tiles = page(new MemoryTiles(), make);
       await tiles.sync(listed);
       await tiles.idle();
-      expect(make.mock.calls).toEqual([["data:image/jpeg;base64,a", 512]]);
-      expect(tiles.tileFor("b")).toBeUndefined();
+      expect(make.mock.calls).toEqual([
+        ["data:image/jpeg;base64,a", 512],
+        [preview, 512],
+      ]);
+      expect(tiles.tileFor("c")).toBeUndefined();
     } finally {
       detachDurableStore();
     }
+  });
+
+  it("a tile made for a smaller screen is made again, and stands in meanwhile", async () => {
+    const store = new MemoryTiles();
+    const first = page(store, shrink);
+    await first.ensure([record("a")]);
+    await first.idle();
+    const sharper = page(store, shrink, 1024);
+    await sharper.load();
+    expect([sharper.tileFor("a"), sharper.anyTileFor("a")]).toEqual([undefined, "tile(512):data:image/jpeg;base64,a"]);
+    await sharper.ensure([record("a")]);
+    await sharper.idle();
+    expect(sharper.tileFor("a")).toBe("tile(1024):data:image/jpeg;base64,a");
   });
 
   it("drops the tiles of records no longer listed", async () => {

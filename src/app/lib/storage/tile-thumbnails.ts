@@ -90,6 +90,11 @@ export class TileThumbnails {
     return tile && tile.limit >= this.limit() ? tile.url : undefined;
   }
 
+  /** The tile's picture for a record, whatever screen it was made for. */
+  anyTileFor(id: string): string | undefined {
+    return this.tiles.get(id)?.url;
+  }
+
   /** Changes whenever a tile comes or goes (for rendering). */
   snapshot = (): number => this.version;
 
@@ -146,9 +151,17 @@ export class TileThumbnails {
 
   private async makeOne(record: TileSource): Promise<void> {
     const limit = this.limit();
-    // A record read from its list refers to its picture: read only now, and let go once made.
-    const [source] = await withStoredPictures([record]);
-    const made = source ? await this.make(source.previewUrl ?? source.dataUrl, limit).catch(() => null) : null;
+    // A record read from its list refers to its picture: read only now (the one the tile shows),
+    // and let go once made.
+    const field = record.previewUrl !== undefined ? "previewUrl" : "dataUrl";
+    let source: TileSource | null;
+    try {
+      [source] = await withStoredPictures([record], [field]);
+    } catch (error) {
+      console.warn("[storage] tile picture not read:", error);
+      source = null;
+    }
+    const made = source ? await this.make(source[field] ?? source.dataUrl, limit).catch(() => null) : null;
     if (!made) {
       this.failed.add(record.id);
       return;
