@@ -142,6 +142,14 @@ class DesktopScene(AppTestCase):
                         found.append(line.split()[0])
         return found
 
+    def segments_bigger_than_the_screen(self):
+        """The app's shared memory segments bigger than a picture of the whole screen: the pools
+        the toolkit uploads frames through, made for the overlay's frames."""
+        size = self.desktop.width * self.desktop.height * 4
+        with open(f"/proc/{self.app.process.pid}/maps") as maps:
+            return [line.split()[0] for line in maps if "/SYSV" in line and
+                    (lambda start, end: end - start > size)(*(int(p, 16) for p in line.split()[0].split("-")))]
+
     def drag(self, start, end, release=True):
         run = self.display.run
         run("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", "1")
@@ -240,8 +248,12 @@ class PictureIsTheDesktop(DesktopScene):
         self.drag((10, 10), (400, 300))
         self.wait_result(1)
         wait_until(lambda: app.windows()["main"]["visible"], what="main back")
+        self.assertTrue(self.screen_sized_grab_segments(), "the grabber's segment, kept for the next capture")
         wait_until(lambda: not self.screen_sized_shared_buffers(), timeout=FRAMES_GIVEN_BACK_WITHIN,
                    what="the hidden overlay's frame buffers given back")
+        # With them, the grabber's segment and the upload pools made for the overlay's frames.
+        wait_until(lambda: not self.screen_sized_grab_segments() and not self.segments_bigger_than_the_screen(),
+                   timeout=10, what="the grabber's segment and the big upload pools given back")
         # Drawn anew at the screen's size: its hint as it was, the desktop everywhere else.
         self.open_overlay()
         wait_until(lambda: self.screen.area(*hint)["rows"] == hint_pixels, timeout=3, what="the hint drawn whole")

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -377,6 +379,36 @@ TEST_F(X11Grabber, UsesOneSharedSegmentOnALocalServer) {
   EXPECT_TRUE(grabber.uses_shared_memory());
   expect_grab(grabber, shell::Screen{0, 0, screen_.width, screen_.height});
   EXPECT_TRUE(grabber.uses_shared_memory());
+}
+
+// This process's shared memory mappings of at least `bytes`.
+int shared_segments_of_at_least(std::size_t bytes) {
+  std::ifstream maps("/proc/self/maps");
+  int found = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("/SYSV") == std::string::npos) continue;
+    const std::size_t dash = line.find('-');
+    const std::size_t start = std::stoull(line.substr(0, dash), nullptr, 16);
+    const std::size_t end = std::stoull(line.substr(dash + 1), nullptr, 16);
+    if (end - start >= bytes) ++found;
+  }
+  return found;
+}
+
+TEST_F(X11Grabber, GivesItsSegmentBackAndMakesANewOneForTheNextGrab) {
+  shell::X11ScreenGrabber grabber;
+  grabber.release_kept();  // before any grab: nothing to give back
+  const shell::Screen whole{0, 0, screen_.width, screen_.height};
+  const std::size_t screen_bytes = std::size_t{screen_.width} * screen_.height * 4;
+  expect_grab(grabber, whole);
+  EXPECT_EQ(shared_segments_of_at_least(screen_bytes), 1);
+  grabber.release_kept();
+  EXPECT_EQ(shared_segments_of_at_least(screen_bytes), 0);
+  EXPECT_FALSE(grabber.uses_shared_memory());
+  expect_grab(grabber, shell::Screen{7, 5, 90, 40});
+  expect_grab(grabber, whole);
+  EXPECT_TRUE(grabber.uses_shared_memory());
+  EXPECT_EQ(shared_segments_of_at_least(screen_bytes), 1);
 }
 
 TEST_F(X11Grabber, PlainGetImageReadsTheSamePixels) {

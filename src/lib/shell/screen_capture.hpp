@@ -73,6 +73,10 @@ class ScreenCapture {
   // Returns the throwaway picture's byte count (0 when none was made), a fair guess at the
   // size of the pictures to come.
   virtual std::size_t warm_up() { return 0; }
+  // Gives back what is kept from one capture to the next to make the next one quick (memory
+  // as big as a picture of the screen), for a pause in the captures; the next capture makes
+  // it again. Blocking work. This default keeps nothing.
+  virtual void release_kept() {}
 
   // Keeps a copy of the screen's pixels as they are now, in place of any copy kept before.
   // While one is kept, capture_area of that screen cuts its picture from the copy instead

@@ -54,7 +54,8 @@ struct WindowAttributes {
   bool shows_screen_copy = false;
   // Once the window has been hidden this long (0: never), its page gives back the buffers
   // its frames are drawn into: the next show draws the page anew, a little later than a show
-  // that finds them kept.
+  // that finds them kept. With `shows_screen_copy`, the screen capture then also gives back
+  // what it keeps for the next picture (ScreenCapture::release_kept).
   uint32_t frees_frames_after_hidden_ms = 0;
 };
 

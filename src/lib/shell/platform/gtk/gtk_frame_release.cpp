@@ -1,6 +1,7 @@
 #include "shell/platform/gtk/gtk_frame_release.hpp"
 
 #include "shell/platform/gtk/gtk_app.hpp"
+#include "shell/platform/gtk/gtk_screen_copy.hpp"
 #include "shell/platform/webkit/webkit_bridge.hpp"
 
 namespace shell::gtk {
@@ -12,6 +13,28 @@ namespace {
 // a busy machine; each draw of a one-pixel view costs next to nothing.
 constexpr guint kDrawIntervalMs = 100;
 constexpr int kDraws = 10;
+
+// This process uploads each frame it draws to the X server through shared-memory pools of the
+// toolkit's cairo connection. A pool is made eight times the size of the upload that needed
+// it, rounded up to a power of two: 256 MB for a frame of a 3840 x 2160 view. Later uploads of
+// every window land in it too, and the pages they touch stay in memory (shared with the
+// server) for as long as it lives; cairo lets a pool go only once it is wholly free, and looks
+// only when one of its pictures is dropped. Now that the big frames are gone, a tiny picture
+// made and dropped at once has it look.
+void release_idle_upload_pools(GtkWidget* toplevel) {
+  GdkWindow* gdk_window = gtk_widget_get_window(toplevel);
+  if (!gdk_window) return;
+  cairo_surface_t* probe =
+      gdk_window_create_similar_image_surface(gdk_window, CAIRO_FORMAT_ARGB32, 64, 64, 1);
+  if (probe) cairo_surface_destroy(probe);
+}
+
+// The capture keeps a picture's size of memory, shared with the X server, for the next
+// capture: an overlay hidden this long marks a pause in the captures. Off the UI thread, as
+// it waits for any capture still running.
+void release_capture_memory(GtkApp& app) {
+  app.runtime().spawn([&app] { app.screen_copy().release_kept(); });
+}
 
 gboolean draw_small_frame(gpointer data) {
   auto* window = static_cast<NativeWindow*>(data);
@@ -29,6 +52,8 @@ gboolean draw_small_frame(gpointer data) {
   gtk_widget_unmap(view);
   // The buffers the web process freed may stay in its allocator's arenas until it trims them.
   release_page_memory(*window);
+  release_idle_upload_pools(window->window);
+  if (window->attributes.shows_screen_copy) release_capture_memory(*window->app);
   return G_SOURCE_REMOVE;
 }
 

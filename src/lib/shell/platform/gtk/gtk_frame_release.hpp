@@ -8,7 +8,9 @@
 // window that asks for it (`frees_frames_after_hidden_ms`) has, once hidden that long, its
 // view laid out at one pixel and mapped inside the unmapped window (nothing reaches the
 // screen) until that frame has come and been taken; its next show lays it out at its size
-// again and draws it anew. UI thread only. Internal to the shell's platform back end.
+// again and draws it anew. Then this process's upload pools made for those frames go too, and
+// for a window that shows the screen copy, what the capture keeps for the next picture. UI
+// thread only. Internal to the shell's platform back end.
 
 #include <gtk/gtk.h>
 

@@ -49,6 +49,10 @@ std::size_t GtkScreenCapture::warm_up() {
   return capture_->warm_up();
 }
 
+void GtkScreenCapture::release_kept() {
+  capture_->release_kept();
+}
+
 Status GtkScreenCapture::freeze(const Screen& screen) {
   auto frozen = app_.call<bool>([this, screen]() -> Result<bool> {
     drop_surface();

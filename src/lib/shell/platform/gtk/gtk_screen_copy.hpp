@@ -32,6 +32,7 @@ class GtkScreenCapture final : public ScreenCapture {
   Result<ScreenPicture> capture_screen_with_copy(const Screen& screen,
                                                  uint32_t copy_limit) override;
   std::size_t warm_up() override;
+  void release_kept() override;
   // Both on the UI thread (a call from elsewhere waits for it, or is posted): the windows'
   // painting and the copy's life are ordered with the windows' shows and hides.
   Status freeze(const Screen& screen) override;

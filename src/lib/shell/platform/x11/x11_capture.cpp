@@ -80,6 +80,11 @@ class ServerCopyCapture final : public X11ScreenCapture {
     return size;
   }
 
+  void release_kept() override {
+    std::lock_guard lock(mutex_);
+    grabber_.release_kept();
+  }
+
   Status freeze(const Screen& screen) override {
     std::lock_guard lock(mutex_);
     drop_copy();

@@ -354,4 +354,12 @@ bool X11ScreenGrabber::uses_shared_memory() const {
   return impl_->segment_attached && impl_->shared_memory;
 }
 
+void X11ScreenGrabber::release_kept() {
+  if (!impl_->display) return;
+  x11::ErrorTrap trap;
+  impl_->release_image();
+  impl_->detach_segment();
+  std::vector<uint8_t>().swap(impl_->converted);
+}
+
 }  // namespace shell

@@ -54,6 +54,10 @@ class X11ScreenGrabber {
   // True once a picture came through the shared segment.
   bool uses_shared_memory() const;
 
+  // Gives back the shared segment (a picture's size of memory, shared with the X server) and
+  // the last picture, whose view is then no longer valid. The next grab makes a new segment.
+  void release_kept();
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
