@@ -400,15 +400,17 @@ TEST_F(X11Grabber, GivesItsSegmentBackAndMakesANewOneForTheNextGrab) {
   grabber.release_kept();  // before any grab: nothing to give back
   const shell::Screen whole{0, 0, screen_.width, screen_.height};
   const std::size_t screen_bytes = std::size_t{screen_.width} * screen_.height * 4;
+  // Others in this process (the toolkit's, earlier tests' grabbers) stay as they are.
+  const int others = shared_segments_of_at_least(screen_bytes);
   expect_grab(grabber, whole);
-  EXPECT_EQ(shared_segments_of_at_least(screen_bytes), 1);
+  EXPECT_EQ(shared_segments_of_at_least(screen_bytes), others + 1);
   grabber.release_kept();
-  EXPECT_EQ(shared_segments_of_at_least(screen_bytes), 0);
+  EXPECT_EQ(shared_segments_of_at_least(screen_bytes), others);
   EXPECT_FALSE(grabber.uses_shared_memory());
   expect_grab(grabber, shell::Screen{7, 5, 90, 40});
   expect_grab(grabber, whole);
   EXPECT_TRUE(grabber.uses_shared_memory());
-  EXPECT_EQ(shared_segments_of_at_least(screen_bytes), 1);
+  EXPECT_EQ(shared_segments_of_at_least(screen_bytes), others + 1);
 }
 
 TEST_F(X11Grabber, PlainGetImageReadsTheSamePixels) {
