@@ -11,8 +11,7 @@ export const blankTilePicture = "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///
 /**
  * The tile-sized picture of each record shown (until its tile is made, the record's own thumbnail
  * where the record holds it, else its tile for a smaller screen or a blank); asks for the tiles
- * still missing. Re-renders as tiles
- * arrive.
+ * still missing. Re-renders as tiles arrive.
  */
 export function useTileThumbnails(items: readonly TileSource[]): (item: TileSource) => string {
   const tiles = tileThumbnails();

@@ -194,8 +194,9 @@ function editStep(state: EditorState, action: EditorAction, ctx: StepContext): S
 
     case "galleryEdit": {
       const { item } = action;
-      const kept = [item.dataUrl, "originalDataUrl" in item ? item.originalDataUrl : undefined];
-      if (kept.some(isStoredPicture)) {
+      // Its pictures are read back first: the lists' records refer to them.
+      const pictures = [item.dataUrl, "originalDataUrl" in item ? item.originalDataUrl : undefined];
+      if (pictures.some(isStoredPicture)) {
         return { state, effects: [{ type: "readGalleryItem", edit: { gallery: action.gallery, item } as GalleryEdit }] };
       }
       if (hasEdits(state.params)) {

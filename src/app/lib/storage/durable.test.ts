@@ -36,6 +36,9 @@ class MemoryStore implements DurableStore {
     const refused = this.refuse;
     await Promise.resolve();
     if (refused) throw new DOMException("quota", "QuotaExceededError");
+    this.apply(changes);
+  }
+  protected apply(changes: ReadonlyMap<string, string | null>) {
     for (const [key, value] of changes) {
       if (value === null) this.data.delete(key);
       else this.data.set(key, value);
@@ -52,10 +55,7 @@ class GatedStore extends MemoryStore {
         changes,
         done: (kept) => {
           if (!kept) return reject(new DOMException("quota", "QuotaExceededError"));
-          for (const [key, value] of changes) {
-            if (value === null) this.data.delete(key);
-            else this.data.set(key, value);
-          }
+          this.apply(changes);
           resolve();
         },
       });

@@ -9,7 +9,6 @@ export {
   withStoredPictures,
   type DurableStore,
 } from "./cache";
-export { isStoredPicture } from "./stored-pictures";
 export { loadPictureStorage, pictureKeys } from "./picture-db";
 export { flushPendingWrites, onFlush, trackWrite } from "./pending-writes";
 export { readList, writeList } from "./lists";
