@@ -25,6 +25,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../tests/integration"))
 sys.path.insert(0, HERE)
+import memory_contents  # noqa: E402
 from app_processes import descendants, smaps_kinds, wait_idle  # noqa: E402
 from editor_support import PREVIEW_SURFACE, js, open_as_returning_user, temp_dir  # noqa: E402
 from harness import App, ExistingDisplay, wait_until  # noqa: E402
@@ -151,12 +152,18 @@ def seen_ns(watcher):
 
 
 def keep_smaps(folder, when, each):
+    """Each process's memory maps, and what the web process's memory holds (memory_contents.py),
+    after the reading was taken."""
     if not folder:
         return
     os.makedirs(folder, exist_ok=True)
     for pid, _ in each:
-        with open(f"/proc/{pid}/smaps") as source, open(os.path.join(folder, f"{when}-{process_name(pid)}"), "w") as out:
+        name = process_name(pid)
+        with open(f"/proc/{pid}/smaps") as source, open(os.path.join(folder, f"{when}-{name}"), "w") as out:
             out.write(source.read())
+        if name.startswith("WebKitWebProces"):
+            with open(os.path.join(folder, f"{when}-{name}-contents"), "w") as out:
+                out.write(memory_contents.report(pid) + "\n")
 
 
 def main():
@@ -167,7 +174,8 @@ def main():
     parser.add_argument("--settle", type=float, default=8.0,
                         help="seconds of idle before each memory reading (default 8)")
     parser.add_argument("--smaps", metavar="DIR",
-                        help="keep each process's smaps at the start, first capture's and last readings in DIR")
+                        help="keep each process's smaps, and what the web process's memory holds, "
+                             "at the start, first capture's and last readings in DIR")
     options = parser.parse_args()
     for program in ("screen_watch", "bare_picture"):
         if not os.path.exists(os.path.join(BUILD, "bench", program)):

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The editor's capture-to-paint time and memory on a 3840x2160 screen, in a fresh Xvfb.
-# Usage: bench/editor_bench.sh [build-dir] [--captures N] [--timed N] [--trace] [--settle SECONDS]
+# Usage: bench/editor_bench.sh [build-dir] [--captures N] [--timed N] [--trace] [--settle SECONDS] [--smaps DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
