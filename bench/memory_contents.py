@@ -61,17 +61,16 @@ def resident_runs(pagemap, start, end):
 
 
 def read_runs(pid, smallest):
-    """(address, bytes) of every resident run of the process's large anonymous mappings, in pieces
-    of at most 16 MiB."""
+    """(address, bytes) of every resident run of the process's large anonymous mappings, each run
+    whole, so that no text is cut in two."""
     with open(f"/proc/{pid}/mem", "rb", 0) as mem, open(f"/proc/{pid}/pagemap", "rb", 0) as pagemap:
         for start, end in anonymous_mappings(pid, smallest):
             for run_start, run_end in resident_runs(pagemap, start, end):
-                for piece in range(run_start, run_end, 1 << 24):
-                    try:
-                        mem.seek(piece)
-                        yield piece, mem.read(min(run_end, piece + (1 << 24)) - piece)
-                    except OSError:
-                        continue
+                try:
+                    mem.seek(run_start)
+                    yield run_start, mem.read(run_end - run_start)
+                except OSError:
+                    continue
 
 
 def kind_of(chunk):

@@ -128,27 +128,30 @@ class DesktopScene(AppTestCase):
                 pass
         return found
 
-    def screen_sized_grab_segments(self):
-        """The app's shared memory segments exactly as big as a picture of the whole screen: the
-        one its screen grabber reads pictures into (cairo's own pool is bigger)."""
-        page = os.sysconf("SC_PAGE_SIZE")
-        size = -(-self.desktop.width * self.desktop.height * 4 // page) * page
+    def shared_segments(self):
+        """The app's SysV shared memory segments, as (address range, size in bytes)."""
         found = []
         with open(f"/proc/{self.app.process.pid}/maps") as maps:
             for line in maps:
                 if "/SYSV" in line:
                     start, end = (int(part, 16) for part in line.split()[0].split("-"))
-                    if end - start == size:
-                        found.append(line.split()[0])
+                    found.append((line.split()[0], end - start))
         return found
 
+    def screen_picture_bytes(self):
+        """A picture of the whole screen, in whole pages: the size of a segment that holds one."""
+        page = os.sysconf("SC_PAGE_SIZE")
+        return -(-self.desktop.width * self.desktop.height * 4 // page) * page
+
+    def screen_sized_grab_segments(self):
+        """The segments exactly as big as a picture of the whole screen: the one the app's screen
+        grabber reads pictures into (cairo's own pools are bigger)."""
+        return [where for where, size in self.shared_segments() if size == self.screen_picture_bytes()]
+
     def segments_bigger_than_the_screen(self):
-        """The app's shared memory segments bigger than a picture of the whole screen: the pools
-        the toolkit uploads frames through, made for the overlay's frames."""
-        size = self.desktop.width * self.desktop.height * 4
-        with open(f"/proc/{self.app.process.pid}/maps") as maps:
-            return [line.split()[0] for line in maps if "/SYSV" in line and
-                    (lambda start, end: end - start > size)(*(int(p, 16) for p in line.split()[0].split("-")))]
+        """The segments bigger than a picture of the whole screen: the pools the toolkit uploads
+        frames through, made for the overlay's frames."""
+        return [where for where, size in self.shared_segments() if size > self.screen_picture_bytes()]
 
     def drag(self, start, end, release=True):
         run = self.display.run
