@@ -533,10 +533,10 @@ class ScreenshotTour(GallerySeed, harness.AppTestCase):
     TEXTS = {
         "es": {"next": "Siguiente", "start": "Comenzar", "captures": "Capturas", "edited": "Editadas",
                "settings": "Configuración", "background": "Segundo plano", "bgshortcut": "Atajo en segundo plano",
-               "configure": "Configurar atajo"},
+               "configure": "Configurar atajo", "darkmode": "Modo oscuro", "lightmode": "Modo claro"},
         "en": {"next": "Next", "start": "Start", "captures": "Captures", "edited": "Edited",
                "settings": "Settings", "background": "Background mode", "bgshortcut": "Background shortcut",
-               "configure": "Configure shortcut"},
+               "configure": "Configure shortcut", "darkmode": "Dark Mode", "lightmode": "Light Mode"},
     }
 
     def test_tour(self):
@@ -571,6 +571,12 @@ class ScreenshotTour(GallerySeed, harness.AppTestCase):
                 page.keys("keydown", "ctrl", "key", "k", "keyup", "ctrl")
                 page.wait_text("Ctrl + K")
                 page.click("Confirmar" if lang == "es" else "Confirm")
+                # The editor takes its theme from its saved state, which the keys above do not
+                # reach: the theme is set as a user sets it, and the pages after are seen in it.
+                is_dark = "return document.documentElement.classList.contains('dark');"
+                if app.eval("main", is_dark) != dark:
+                    page.click(words["darkmode"] if dark else words["lightmode"])
+                wait_until(lambda: app.eval("main", is_dark) == dark, what="the tour's theme")
                 page.click(words["captures"])
                 page.wait_text("5 / 5")
                 page.shot(f"tour-gallery-captures-{tag}")
