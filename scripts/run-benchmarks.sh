@@ -18,6 +18,8 @@ echo "=== capture overlay on screen"
 python3 bench/overlay_bench.py
 echo "=== gallery and PDF export"
 python3 bench/gallery_pdf_bench.py
+echo "=== bitmaps of the preview's display copies"
+python3 bench/bitmap_sizes.py
 for script in bench/*.sh; do
   [ -e "$script" ] || continue
   echo "=== $(basename "$script" .sh)"
