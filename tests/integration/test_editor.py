@@ -177,12 +177,22 @@ class EditorOnTheRealApp(AppTestCase):
         copy = wait_until(lambda: page.eval("return window.__copies[0] ?? null"), what="the copy")
         self.assertEqual((copy["width"], copy["height"], copy["pictureWidth"], copy["pictureHeight"]),
                          (1350, 253, 1600, 300))
-        # The preview shows that copy: the surface holds its size and its pixels.
+        # The preview shows that copy: the surface holds it in the top rows of a square as wide as
+        # the copy, and shows those rows in the picture's shape.
         shown = page.eval(f"""const s = document.querySelector({js(PREVIEW)});
             const c = document.createElement("canvas"); c.width = s.width; c.height = s.height;
             const ctx = c.getContext("2d"); ctx.drawImage(s, 0, 0);
-            return {{ width: s.width, height: s.height, pixels: Array.from(ctx.getImageData(0, 0, s.width, s.height).data) }};""")
-        self.assertEqual((shown["width"], shown["height"]), (1350, 253))
+            const box = s.getBoundingClientRect();
+            return {{ width: s.width, height: s.height, shape: box.width / box.height,
+                      pixels: Array.from(ctx.getImageData(0, 0, 1350, 253).data) }};""")
+        self.assertEqual((shown["width"], shown["height"]), (1350, 1350))
+        self.assertAlmostEqual(shown["shape"], 1600 / 300, delta=0.05)
+        # On screen the noise fills the surface to its bottom rows; the empty rest of the square
+        # would show the light backdrop there.
+        screen = self.screen_area(app, page, PREVIEW, inset=6)
+        bottom = [pixel(screen, x, y) for y in range(screen["height"] - 8, screen["height"])
+                  for x in range(0, screen["width"], 7)]
+        self.assertLess(sum(sum(p[:3]) / 3 for p in bottom) / len(bottom), 190, "the copy's rows do not reach the bottom")
         worst = max(abs(a - b) for a, b in zip(shown["pixels"], copy["pixels"]))
         self.assertLessEqual(worst, 1, "the preview shows another picture than the host's copy")
         # And the copy is the picture scaled: each of its pixels the mean of the picture's under it.
@@ -206,6 +216,18 @@ class EditorOnTheRealApp(AppTestCase):
             for k in range(3):
                 self.assertLessEqual(abs(got[k] - sums[k] / area), 1.01, f"copy pixel {ox},{oy}")
         self.shot(page, "editor-host-copy.png")
+
+        # A picture that fits in the window comes without a copy: the page decodes it itself.
+        before = page.preview_image()
+        self.assertEqual(app.invoke("main", "start_capture"), {"ok": True, "value": None})
+        wait_until(lambda: app.windows()["capture"]["visible"], what="the overlay")
+        self.assertEqual(app.invoke("capture", "capture_region", {"x": 40, "y": 40, "w": 640, "h": 360}),
+                         {"ok": True, "value": None})
+        wait_until(lambda: page.preview_image() not in (None, before), what="the smaller capture in the preview")
+        surface = wait_until(lambda: page.eval(f"""const s = document.querySelector({js(PREVIEW)});
+            return s && s.dataset.naturalWidth === "640" ? [s.width, s.height] : null;"""), what="its copy shown")
+        self.assertEqual(surface, [640, 360])
+        self.assertEqual(page.eval("return window.__copies.length"), 1)
 
     def test_captures_and_the_two_questions(self):
         app, page = self.start_editor()

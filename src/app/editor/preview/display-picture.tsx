@@ -97,7 +97,11 @@ function CopyPicture({ image, limit, style, label, onShown, surfaceRef }: Displa
       if (surface.height !== made.bitmap.height) surface.height = made.bitmap.height;
       ctx.transferFromImageBitmap(made.bitmap);
       // Laid out as the picture itself would be: its shape, not the rounded shape of the copy.
+      // A copy with room around it (the host's, in a square) fills that shape from its top-left
+      // corner; any other copy has the shape already.
       surface.style.aspectRatio = `${made.width} / ${made.height}`;
+      surface.style.objectFit = "cover";
+      surface.style.objectPosition = "left top";
       surface.dataset.naturalWidth = String(made.width);
       surface.dataset.naturalHeight = String(made.height);
       surface.picture = image;

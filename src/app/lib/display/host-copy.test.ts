@@ -6,16 +6,23 @@ interface Made {
   width: number;
   height: number;
   first: number[];
+  pixels: number[];
   close: ReturnType<typeof vi.fn>;
 }
 let made: Made[];
 
 class FakeImageData {
-  constructor(
-    readonly data: Uint8ClampedArray,
-    readonly width: number,
-    readonly height: number,
-  ) {}
+  readonly data: Uint8ClampedArray;
+  readonly width: number;
+  readonly height: number;
+  constructor(dataOrWidth: Uint8ClampedArray | number, width: number, height?: number) {
+    if (typeof dataOrWidth === "number") {
+      [this.width, this.height] = [dataOrWidth, width];
+      this.data = new Uint8ClampedArray(dataOrWidth * width * 4);
+    } else {
+      [this.data, this.width, this.height] = [dataOrWidth, width, height ?? dataOrWidth.length / 4 / width];
+    }
+  }
 }
 
 // The display worker: only asked when no host copy stands in.
@@ -38,7 +45,8 @@ beforeEach(() => {
   vi.stubGlobal("ImageData", FakeImageData);
   vi.stubGlobal("Worker", FakeWorker);
   vi.stubGlobal("createImageBitmap", (data: FakeImageData) => {
-    const bitmap: Made = { width: data.width, height: data.height, first: Array.from(data.data.slice(0, 4)), close: vi.fn() };
+    const pixels = Array.from(data.data);
+    const bitmap: Made = { width: data.width, height: data.height, first: pixels.slice(0, 4), pixels, close: vi.fn() };
     made.push(bitmap);
     return Promise.resolve(bitmap);
   });
@@ -78,7 +86,9 @@ describe("the host's display copy", () => {
     const copy = await makeDisplayCopy(newer, 1000);
     expect(copy).toMatchObject({ width: 640, height: 320, servesLimit: 4 });
     expect(copy?.bitmap).toBe(made[0]);
-    expect(made[0]).toMatchObject({ width: 2, height: 1, first: [200, 0, 0, 255] });
+    // In the top-left corner of a square of its longest side, as every host copy of a window's size.
+    expect(made[0]).toMatchObject({ width: 2, height: 2, first: [200, 0, 0, 255] });
+    expect(made[0]!.pixels).toEqual([200, 0, 0, 255, 9, 9, 9, 255, 0, 0, 0, 0, 0, 0, 0, 0]);
     expect(FakeWorker.asked).toHaveLength(0);
     // A sharper copy later (a zoom) is made from the picture itself.
     await makeDisplayCopy(newer, 4000);
@@ -131,5 +141,14 @@ describe("the host's display copy", () => {
       expect(taken === null || (await taken) === null).toBe(true);
     }
     expect(made).toHaveLength(2);
+  });
+
+  it("of a tall picture fills the square's left columns", async () => {
+    const { receiveDisplayCopy, claimDisplayCopy, makeDisplayCopy } = await load();
+    const tall = { ...copyFor(newer, 5), width: 1, height: 2, pictureWidth: 320, pictureHeight: 640 };
+    receiveDisplayCopy(tall);
+    claimDisplayCopy(newer);
+    expect(await makeDisplayCopy(newer, 1000)).toMatchObject({ width: 320, height: 640, servesLimit: 4 });
+    expect(made[0]!.pixels).toEqual([5, 0, 0, 255, 0, 0, 0, 0, 9, 9, 9, 255, 0, 0, 0, 0]);
   });
 });

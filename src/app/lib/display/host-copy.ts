@@ -28,13 +28,31 @@ function letGo(copy: Promise<MadeCopy | null>): void {
   void copy.then((made) => made?.bitmap.close());
 }
 
+/**
+ * The copy's pixels in the top-left corner of a square as wide as its longest side, which the
+ * surface shows in the picture's shape (it fills the surface from that corner and crops the
+ * rest). A bitmap made of pixels here leaves a buffer of its size in the engine's drawing cache
+ * for good: copies of every shape would add one each, and the host's copies of one window's
+ * size are all of one square size.
+ */
+function squared(pixels: Uint8Array<ArrayBuffer>, width: number, height: number): ImageData {
+  const side = Math.max(width, height);
+  const square = new ImageData(side, side);
+  if (width === side) {
+    square.data.set(pixels);
+  } else {
+    const rowBytes = width * 4;
+    for (let y = 0; y < height; y++) square.data.set(pixels.subarray(y * rowBytes, (y + 1) * rowBytes), y * side * 4);
+  }
+  return square;
+}
+
 function bitmapOf(payload: Partial<CaptureDisplayCopy>): Promise<MadeCopy | null> {
   const { width = 0, height = 0, pictureWidth = 0, pictureHeight = 0, pixels } = payload;
   if (!(width > 0 && height > 0 && pictureWidth > 0 && pictureHeight > 0)) return Promise.resolve(null);
   if (!(pixels instanceof Uint8Array) || pixels.length !== width * height * 4) return Promise.resolve(null);
   try {
-    const data = new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), width, height);
-    return createImageBitmap(data).then(
+    return createImageBitmap(squared(pixels, width, height)).then(
       (bitmap) => ({ bitmap, width: pictureWidth, height: pictureHeight, servesLimit: 2 * Math.max(width, height) }),
       () => null,
     );

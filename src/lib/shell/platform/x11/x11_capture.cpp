@@ -1,5 +1,6 @@
 #include "shell/platform/x11/x11_capture.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -116,11 +117,13 @@ class ServerCopyCapture final : public X11ScreenCapture {
   }
 
   // The display copy is made beside the encoding, from the same pixels (which stay valid
-  // until the next grab, under the lock): it adds nothing to the time the PNG takes.
+  // until the next grab, under the lock): it adds nothing to the time the PNG takes. A picture
+  // that fits in the window gets none: the page decodes it in a moment, while a copy of its own
+  // size would leave the page one more size of bitmap, each of which its engine keeps a buffer of.
   Result<ScreenPicture> picture_of(const PixelView& pixels, uint32_t copy_limit) {
     ScreenPicture picture;
     std::thread copier;
-    if (copy_limit > 0) {
+    if (copy_limit > 0 && std::max(pixels.width, pixels.height) > copy_limit) {
       try {
         copier = std::thread([&picture, &pixels, copy_limit] {
           picture.display_copy = make_display_copy(pixels, copy_limit, kCopyThreads);
