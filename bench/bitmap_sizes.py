@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""What the web process keeps of bitmaps made of pixels on the page's thread, as the preview makes
-the host's display copy of every capture: an ImageData of the copy's size, createImageBitmap,
-handed to a bitmaprenderer canvas on the page, the last one replacing the one before.
+"""What the web process keeps of bitmaps made of pixels on the page's thread (an ImageData,
+createImageBitmap, handed to a bitmaprenderer canvas on the page, the last one replacing the one
+before): the reason the preview puts every host copy in a square of one size.
 Two series, each in a fresh app with the editor open on a 4K Xvfb: every bitmap of one size, and
 every bitmap one pixel narrower than the one before (as captures of different sizes are). After
 each series the page's memory release runs and the web process's resident opaque pixels and PSS
