@@ -1,4 +1,5 @@
-"""The app's process tree as /proc shows it: its processes, and a wait until they are idle."""
+"""The app's process tree as /proc shows it: its processes, their names and memory, and a wait until
+they are idle."""
 
 import os
 import time
@@ -21,6 +22,29 @@ def descendants(pid):
         found.append(current)
         stack.extend(children.get(current, []))
     return found
+
+
+def process_name(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return "?"
+
+
+def rollup_kib(pids, fields):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                total += sum(int(line.split()[1]) for line in f if line.startswith(fields))
+        except OSError:
+            pass
+    return total
+
+
+def pss_kib(pids):
+    return rollup_kib(pids, ("Pss:",))
 
 
 def cpu_seconds(pid):

@@ -17,7 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../tests/integration"))
 sys.path.insert(0, HERE)
 import memory_contents  # noqa: E402
-from app_processes import descendants  # noqa: E402
+from app_processes import descendants, process_name, pss_kib  # noqa: E402
 from editor_support import open_as_returning_user  # noqa: E402
 from harness import App, Display, wait_until  # noqa: E402
 
@@ -50,25 +50,16 @@ return true;
 
 
 def web_processes(app):
-    for pid in descendants(app.process.pid):
-        try:
-            with open(f"/proc/{pid}/comm") as f:
-                if f.read().startswith("WebKitWebProces"):
-                    yield pid
-        except OSError:
-            pass
+    return [pid for pid in descendants(app.process.pid) if process_name(pid).startswith("WebKitWebProces")]
 
 
 def reading(app):
     """(opaque pixels MiB, PSS MiB) of the web process, once the page's release has run."""
     app.eval("main", "window.__LUMACREST_RELEASE_MEMORY__?.(); return true;")
     time.sleep(4)
-    opaque = pss = 0
-    for pid in web_processes(app):
-        opaque += memory_contents.kinds(pid).get("opaque pixels", 0) / 1024
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            pss += sum(int(line.split()[1]) for line in f if line.startswith("Pss:")) / 1024
-    return opaque, pss
+    pids = web_processes(app)
+    opaque = sum(memory_contents.kinds(pid).get("opaque pixels", 0) for pid in pids) / 1024
+    return opaque, pss_kib(pids) / 1024
 
 
 def series(display, count, distinct):

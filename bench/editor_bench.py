@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "../tests/integration"))
 sys.path.insert(0, HERE)
 import memory_contents  # noqa: E402
-from app_processes import descendants, smaps_kinds, wait_idle  # noqa: E402
+from app_processes import descendants, pss_kib, process_name, rollup_kib, smaps_kinds, wait_idle  # noqa: E402
 from editor_support import PREVIEW_SURFACE, js, open_as_returning_user, temp_dir  # noqa: E402
 from harness import App, ExistingDisplay, wait_until  # noqa: E402
 import xlib  # noqa: E402
@@ -34,21 +34,6 @@ import xlib  # noqa: E402
 BUILD = os.environ.get("LUMACREST_BUILD_DIR", os.path.join(HERE, "../build"))
 SYSTEM_PYTHON = "/usr/bin/python3"
 WIDTH, HEIGHT = 3840, 2160
-
-
-def rollup_kib(pids, fields):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/smaps_rollup") as f:
-                total += sum(int(line.split()[1]) for line in f if line.startswith(fields))
-        except OSError:
-            pass
-    return total
-
-
-def pss_kib(pids):
-    return rollup_kib(pids, ("Pss:",))
 
 
 def uss_kib(pids):
@@ -62,14 +47,6 @@ def anonymous_kib(pids):
     library pages): unlike PSS and private memory, they do not move when other processes map the
     same libraries or stop mapping them."""
     return rollup_kib(pids, ("Anonymous:",))
-
-
-def process_name(pid):
-    try:
-        with open(f"/proc/{pid}/comm") as f:
-            return f.read().strip()
-    except OSError:
-        return "?"
 
 
 def other_web_processes(mine):
